@@ -1,0 +1,137 @@
+#pragma once
+// ---------------------------------------------------------------------------
+// ComponentRegistry: creates components by type name and fills the fields a
+// scene file sets. Each component type registers itself once, from its
+// library's Register...Components() function:
+//
+//   engine::ComponentRegistry::Type<CrashManager>("CrashManager")
+//       .Field("forceMultiplier", &CrashManager::forceMultiplier)
+//       .Field("pelvis", &CrashManager::pelvis);     // Node* by path
+//
+// Field kinds: bool, int, float, double, std::string (also resource paths),
+// glm::vec2/vec3/vec4 (colours are vec4 RGBA 0-1), glm::quat (JSON: Euler
+// degrees [x, y, z] or {"x","y","z","w"}), AnimationCurve, Node* (a path,
+// resolved after the whole scene is built), enums (JSON integers), and
+// std::vector of float, int, std::string or Node*.
+// ---------------------------------------------------------------------------
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/AnimationCurve.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Node;
+
+// Collects node references while a scene is built and resolves them once
+// every node exists.
+class SceneLinker {
+public:
+    void Defer(Node* from, std::string path, std::function<void(Node*)> assign);
+    void Resolve(class Scene& scene);
+    std::vector<std::string> errors;
+
+private:
+    struct Pending {
+        Node* from;
+        std::string path;
+        std::function<void(Node*)> assign;
+    };
+    std::vector<Pending> pending;
+};
+
+namespace detail {
+// Converts one JSON value into a field; false when the value does not fit.
+bool Assign(bool& out, const nlohmann::json& j);
+bool Assign(int& out, const nlohmann::json& j);
+bool Assign(float& out, const nlohmann::json& j);
+bool Assign(double& out, const nlohmann::json& j);
+bool Assign(std::string& out, const nlohmann::json& j);
+bool Assign(glm::vec2& out, const nlohmann::json& j);
+bool Assign(glm::vec3& out, const nlohmann::json& j);
+bool Assign(glm::vec4& out, const nlohmann::json& j);
+bool Assign(glm::quat& out, const nlohmann::json& j);
+bool Assign(AnimationCurve& out, const nlohmann::json& j);
+} // namespace detail
+
+class ComponentRegistry {
+public:
+    using Setter = std::function<bool(Component&, const nlohmann::json&, Node* owner, SceneLinker&)>;
+    struct TypeInfo {
+        std::string name;
+        std::function<std::unique_ptr<Component>()> create;
+        std::map<std::string, Setter> fields;
+    };
+
+    template <class T> class Builder {
+    public:
+        explicit Builder(TypeInfo& t) : info(t) {}
+        template <class M> Builder& Field(const std::string& name, M T::*member) {
+            info.fields[name] = [member](Component& c, const nlohmann::json& j, Node* owner, SceneLinker& linker) {
+                return SetMember(static_cast<T&>(c).*member, j, owner, linker);
+            };
+            return *this;
+        }
+        // A field of a class-level (static) variable, set by a scene file.
+        template <class M> Builder& Static(const std::string& name, M* variable) {
+            info.fields[name] = [variable](Component&, const nlohmann::json& j, Node* owner, SceneLinker& linker) {
+                return SetMember(*variable, j, owner, linker);
+            };
+            return *this;
+        }
+
+    private:
+        TypeInfo& info;
+    };
+
+    template <class T> static Builder<T> Type(const std::string& name) {
+        TypeInfo& t = Types()[name];
+        t.name = name;
+        t.create = [] { return std::unique_ptr<Component>(new T()); };
+        return Builder<T>(t);
+    }
+
+    static const TypeInfo* Find(const std::string& name);
+    static std::unique_ptr<Component> Create(const std::string& name);
+    // Sets one field; false (and nothing changed) when the type has no such
+    // field or the value does not fit.
+    static bool SetField(const std::string& type, Component& c, const std::string& field,
+                         const nlohmann::json& value, Node* owner, SceneLinker& linker);
+
+    template <class M> static bool SetMember(M& m, const nlohmann::json& j, Node* owner, SceneLinker& linker) {
+        if constexpr (std::is_same_v<M, Node*>) {
+            if (j.is_null()) { m = nullptr; return true; }
+            if (!j.is_string()) return false;
+            M* target = &m;
+            linker.Defer(owner, j.get<std::string>(), [target](Node* n) { *target = n; });
+            return true;
+        } else if constexpr (std::is_enum_v<M>) {
+            if (!j.is_number_integer()) return false;
+            m = static_cast<M>(j.get<int>());
+            return true;
+        } else if constexpr (requires { typename M::value_type; } && !std::is_same_v<M, std::string>) {
+            if (!j.is_array()) return false;
+            M out(j.size());
+            for (std::size_t i = 0; i < j.size(); ++i)
+                if (!SetMember(out[i], j[i], owner, linker)) return false;
+            m = std::move(out);
+            return true;
+        } else {
+            return detail::Assign(m, j);
+        }
+    }
+
+private:
+    static std::map<std::string, TypeInfo>& Types();
+};
+
+} // namespace engine
