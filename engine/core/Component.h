@@ -5,6 +5,7 @@
 // created, Start before its first Update.
 // ---------------------------------------------------------------------------
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -43,6 +44,7 @@ public:
 
     // --- State --------------------------------------------------------------
     Node* node = nullptr;       // the owner; set before Awake
+    std::string typeName;       // the registered type name, for scene files and dumps
     bool enabled = true;
     bool IsActiveAndEnabled() const;
     Node& GetNode() const { return *node; }

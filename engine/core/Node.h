@@ -32,7 +32,9 @@ public:
     // --- Activity --------------------------------------------------------
     bool ActiveSelf() const { return activeSelf; }
     bool ActiveInHierarchy() const;
-    void SetActive(bool active) { activeSelf = active; }
+    // Activating a node wakes components of its subtree that have not had
+    // Awake yet (they were created inactive).
+    void SetActive(bool active);
 
     // --- Transform (local to the parent) ----------------------------------
     glm::vec3 localPosition{0.0f};
@@ -112,6 +114,7 @@ private:
     friend class Scene;
     friend class SceneManager;
     friend class Loop;
+    friend void Destroy(Node* node);
     Component* Attach(std::unique_ptr<Component> component);
     template <class T> void CollectComponents(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;

@@ -45,7 +45,9 @@ public:
     // Builds a scene from parsed JSON (tests, tools).
     static std::unique_ptr<Scene> FromJson(const nlohmann::json& doc, const std::string& name);
     // Calls Awake on every component of the scene that has not had it.
+    // Inactive nodes' components wake when the node is activated.
     static void AwakeAll(Scene& scene);
+    static void AwakeSubtree(Node& node);
     // Every problem of the last build, one line each (also logged).
     static inline std::vector<std::string> lastErrors;
 };

@@ -49,6 +49,11 @@ public:
     static inline std::vector<std::function<void(const std::string&)>> sceneLoaded;
 
     static void Reset();   // drops every scene (tests, shutdown)
+
+    // Frees nodes and components marked by Destroy (end of frame).
+    static void FlushDestroyed();
+    // True while a scene is being built: components wake after the build.
+    static inline bool building = false;
 };
 
 } // namespace engine

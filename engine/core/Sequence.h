@@ -61,11 +61,12 @@ public:
     void await_suspend(std::coroutine_handle<promise_type> parent);
     void await_resume() const noexcept {}
 
-    SequenceId id = 0;
-    bool stopped = false;
-
 private:
     Handle handle{};
+
+public:
+    SequenceId id = 0;
+    bool stopped = false;
 };
 
 // --- Awaitables ---------------------------------------------------------
