@@ -50,6 +50,8 @@ private:
 };
 
 namespace detail {
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
 // Converts one JSON value into a field; false when the value does not fit.
 bool Assign(bool& out, const nlohmann::json& j);
 bool Assign(int& out, const nlohmann::json& j);
@@ -118,7 +120,7 @@ public:
             if (!j.is_number_integer()) return false;
             m = static_cast<M>(j.get<int>());
             return true;
-        } else if constexpr (requires { typename M::value_type; } && !std::is_same_v<M, std::string>) {
+        } else if constexpr (detail::IsVector<M>::value) {
             if (!j.is_array()) return false;
             M out(j.size());
             for (std::size_t i = 0; i < j.size(); ++i)

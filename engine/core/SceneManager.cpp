@@ -77,7 +77,6 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     op->progress = 0.9f;
     pendingBuilt = std::move(scene);
     pendingOp = op;
-    if (!inFrame) ApplyPendingLoad();
     return op;
 }
 

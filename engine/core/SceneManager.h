@@ -4,9 +4,9 @@
 // by name from content/scenes/NAME.json.
 //
 // LoadScene(name) takes effect at the end of the current frame (or at once
-// outside a frame); LoadSceneAsync reads and builds the scene during later
-// frames' service phase and swaps it in at the end of a frame, setting the
-// operation's isDone. The old scene's components get OnDestroy; nodes that
+// outside a frame); LoadSceneAsync builds the scene when called and swaps
+// it in at the end of the current (or next) frame, setting the operation's
+// isDone, so a sequence awaiting it resumes on the frame after. The old scene's components get OnDestroy; nodes that
 // survive scene loads stay.
 // ---------------------------------------------------------------------------
 #include <functional>
