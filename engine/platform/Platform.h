@@ -1,6 +1,6 @@
 #pragma once
 // ---------------------------------------------------------------------------
-// Platform: device and application services.
+// Platform: device and application services. Called from the main thread.
 // ---------------------------------------------------------------------------
 #include <filesystem>
 #include <string>
@@ -11,18 +11,23 @@ class Platform {
 public:
     // --- Folders -----------------------------------------------------------
     // The data folder: --data-dir, else $XDG_DATA_HOME/altuvo, else
-    // ~/.local/share/altuvo. Created on first use.
+    // ~/.local/share/altuvo. Created on first use. Setting it (an empty path
+    // returns to the default) also forgets the cached installation id, so
+    // the next call reads it from the new folder.
     static void SetDataDir(const std::filesystem::path& dir);
     static const std::filesystem::path& DataDir();
 
     // --- Device ------------------------------------------------------------
-    // Two-letter language code of the locale (LC_ALL, LC_MESSAGES, LANG);
-    // "" when none is set or it is "C"/"POSIX".
+    // Language code of the locale: the first non-empty one of LC_ALL,
+    // LC_MESSAGES and LANG decides ("it_IT.UTF-8" gives "it"); "" when none
+    // is set, it is "C"/"POSIX", or it does not start with a language code.
     static std::string LanguageCode();
     static std::string DeviceModel();          // e.g. "x86_64 PC"
     static std::string OperatingSystem();      // e.g. "Linux 6.1.0 (Debian GNU/Linux 12)"
-    // Random per-installation identifier, stored in the data folder; never
-    // empty, never derived from hardware.
+    // Random per-installation identifier (32 lowercase hex digits), stored
+    // in DataDir()/installation-id; never empty, never derived from
+    // hardware. An empty or damaged file is replaced with one log line; when
+    // the folder cannot be written the id lives for this run only.
     static std::string InstallationId();
     static std::string VersionString();        // the app's version
 
@@ -30,7 +35,9 @@ public:
     static inline bool isEditor = false;       // development run (--editor)
     static inline bool isMobile = false;
     // Opens a URL with xdg-open through fork/exec (no shell); only http(s)
-    // and mailto URLs are opened. False when it could not be started.
+    // and mailto URLs made of printable URL characters are opened. False
+    // when refused or when xdg-open could not be started. Leaves no child
+    // process to reap.
     static bool OpenURL(const std::string& url);
     static void Quit();                        // ends the loop after this frame
 };
