@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+#include "engine/core/Node.h"
 
-class Node;
+namespace engine {
 
 class Scene {
 public:
