@@ -1,0 +1,5 @@
+#include "game/GameManager.h"
+
+bool GameManager::IsFirstGameVersionScene(std::string_view sceneName) {
+    return !sceneName.ends_with(scenarioBSuffix);
+}
