@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "menu/LanguageManager.h"
@@ -203,8 +204,9 @@ void ProfileManager::Start() {
 }
 
 void ProfileManager::Update() {
-    // The per-frame work (screen ratio, reachability, owed profile upload,
-    // timestamp, backlog feed) is wired in with the research log.
+    isInternet = engine::Network::IsReachable();
+    // The rest of the per-frame work (owed profile upload, timestamp, backlog
+    // feed) follows here, in that order, with the research log.
 }
 
 void ProfileManager::OnDestroy() {

@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
+#include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "menu/LanguageManager.h"
@@ -309,4 +310,14 @@ TEST_F(ProfileManagerTest, SceneFilesCanCreateTheProfileObject) {
     engine::SceneLinker linker;
     EXPECT_TRUE(engine::ComponentRegistry::SetField("ProfileManager", *c, "clearProfile", true, nullptr, linker));
     EXPECT_TRUE(static_cast<ProfileManager&>(*c).clearProfile);
+}
+
+TEST_F(ProfileManagerTest, ReachabilityIsSampledEveryFrame) {
+    Create();
+    for (bool reachable : {true, false, true}) {
+        engine::Network::overrideReachable = reachable;
+        engine::Loop::Step(0.02f);
+        EXPECT_EQ(ProfileManager::isInternet, reachable);
+    }
+    engine::Network::overrideReachable.reset();
 }
