@@ -146,9 +146,7 @@ Utility::Rect Utility::DrawQuadTexture(float x, float y, float dimension, const 
                                        float alpha, float ratio) {
     const Rect rect = QuadRect(x, y, dimension, ratio);
     if (!texture) return rect;
-    // TODO(lead): draw through engine::GUI once engine/gui/GUI.h lands:
-    // keep GUI::color, set it to white at opacity alpha, DrawTexture(rect, texture), restore GUI::color.
-    (void)alpha;
+    (void)alpha;   // TODO(lead): engine::GUI missing: save GUI::color, tint (1, 1, 1, alpha), DrawTexture(rect, *texture), restore
     return rect;
 }
 
@@ -200,12 +198,8 @@ Utility::ClampedDraw Utility::ClampedTexture(const Rect& position, VerticalClamp
 void Utility::DrawClampedTexture(const Rect& position, VerticalClamp verticalClamp,
                                  HorizontalClamp horizontalClamp, const engine::Texture* texture) {
     if (!texture) return;
-    // TODO(lead): once engine/gui/GUI.h lands: take the screen size from it,
-    // d = ClampedTexture(position, verticalClamp, horizontalClamp, W, H), and
-    // GUI::DrawTextureWithTexCoords(d.rect, texture, d.texCoords) when d.rect has area.
-    (void)position;
-    (void)verticalClamp;
-    (void)horizontalClamp;
+    // TODO(lead): engine::GUI missing: d = ClampedTexture(position, verticalClamp, horizontalClamp, screen W, H); if d.rect has area, DrawTextureWithTexCoords(d.rect, *texture, d.texCoords)
+    (void)position, (void)verticalClamp, (void)horizontalClamp;
 }
 
 // --- Scene tree -------------------------------------------------------------
