@@ -1,0 +1,40 @@
+#pragma once
+// ---------------------------------------------------------------------------
+// ResearchStore: where the research server keeps what the game sends.
+//
+// Two kinds of record: log lines, each kept once however often it arrives
+// (the game sends every line at least twice), in arrival order; and one
+// profile record per user, replaced by each new one. Every operation is
+// durable when it returns success and is safe to call from several request
+// threads at once. A failure is reported (and logged once by the store) so
+// the server can answer with an error and the game keeps the line.
+// ---------------------------------------------------------------------------
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class ResearchStore {
+public:
+    enum class Result : int { Stored = 0, Duplicate = 1, Failed = 2 };
+
+    virtual ~ResearchStore() = default;
+
+    // Stores the line unless the very same line is already stored.
+    virtual Result StoreLine(std::string_view line) = 0;
+
+    // Whether a stored line has exactly this verify form (the line with every
+    // ',' replaced by ';', see Digest::VerifyForm); nullopt when the store
+    // failed.
+    virtual std::optional<bool> HasLine(std::string_view verifyForm) = 0;
+
+    // Stores the user's profile record, replacing the one stored before.
+    virtual bool StoreProfile(std::string_view user, std::string_view record) = 0;
+
+    // Every stored line, oldest first; false when the store failed (the lines
+    // visited so far were good).
+    virtual bool ForEachLine(const std::function<void(const std::string& line)>& visit) = 0;
+
+    // Every stored profile, by user.
+    virtual bool ForEachProfile(const std::function<void(const std::string& user, const std::string& record)>& visit) = 0;
+};

@@ -1,0 +1,107 @@
+#include "app/server/ServerApp.h"
+
+#include <csignal>
+#include <ostream>
+#include <pthread.h>
+#include <system_error>
+
+#include "app/server/PostgresResearchStore.h"
+#include "app/server/ResearchProtocol.h"
+#include "app/server/ResearchServer.h"
+#include "app/server/SqliteResearchStore.h"
+#include "engine/core/Log.h"
+
+int ServerApp::Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto options = ServerOptions::Parse(argc, argv, error);
+    if (!options) {
+        err << "altuvo-research-server: " << error << "\n" << ServerOptions::Usage();
+        return 2;
+    }
+    switch (options->command) {
+    case ServerOptions::Command::Serve: return Serve(*options);
+    case ServerOptions::Command::Dump: return Dump(*options, out);
+    case ServerOptions::Command::Help: break;
+    }
+    out << ServerOptions::Usage();
+    return 0;
+}
+
+std::unique_ptr<ResearchStore> ServerApp::OpenStore(const ServerOptions& options, bool readOnly) {
+    if (options.storage == ServerOptions::Storage::Postgres) {
+        auto store = std::make_unique<PostgresResearchStore>();
+        if (!store->Open(options.postgres, readOnly)) return nullptr;
+        return store;
+    }
+    const auto file = options.dataDir / SqliteResearchStore::fileName;
+    std::error_code ec;
+    if (readOnly) {
+        if (!std::filesystem::exists(file, ec)) {
+            engine::Log::Error("research store: nothing stored yet: no " + file.string());
+            return nullptr;
+        }
+    } else if (std::filesystem::create_directories(options.dataDir, ec); ec) {
+        engine::Log::Error("research store: cannot create " + options.dataDir.string() + ": " + ec.message());
+        return nullptr;
+    }
+    auto store = std::make_unique<SqliteResearchStore>();
+    if (!store->Open(file, readOnly)) return nullptr;
+    return store;
+}
+
+int ServerApp::Serve(const ServerOptions& options) {
+    // Blocked before any thread starts, so every thread inherits the mask and
+    // the signal reaches only the sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const auto store = OpenStore(options, false);
+    if (!store) return 1;
+    const ResearchProtocol protocol(*store, options.token, options.testText, options.maxBody);
+    ResearchServer server(protocol, options.threads);
+    if (!server.Start(options.bindAddress, options.port)) return 1;
+    const std::string where = options.storage == ServerOptions::Storage::Postgres
+                                  ? std::string("PostgreSQL")
+                                  : (options.dataDir / SqliteResearchStore::fileName).string();
+    engine::Log::Info("research server: serving " + std::string(ResearchServer::scriptPath) + " on " +
+                      options.bindAddress + ":" + std::to_string(server.Port()) + ", storing in " + where);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    engine::Log::Info("research server: stopping");
+    server.Stop();
+    return 0;
+}
+
+std::string ServerApp::Printable(const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int ServerApp::Dump(const ServerOptions& options, std::ostream& out) {
+    const auto store = OpenStore(options, true);
+    if (!store) return 1;
+    const bool ok = options.profiles
+                        ? store->ForEachProfile([&](const std::string& user, const std::string& record) {
+                              out << Printable(user) << '\t' << Printable(record) << '\n';
+                          })
+                        : store->ForEachLine([&](const std::string& line) { out << Printable(line) << '\n'; });
+    out.flush();
+    return ok && out ? 0 : 1;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// ---------------------------------------------------------------------------
+// ServerOptions: what one run of altuvo-research-server does and with what.
+//
+//   altuvo-research-server serve [--settings FILE] [--bind ADDRESS] [--port P]
+//                                [--token T] [--data-dir D] [--max-body BYTES]
+//                                [--threads N] [--storage sqlite|postgres]
+//   altuvo-research-server dump  [--settings FILE] [--data-dir D] [--profiles]
+//                                [--storage sqlite|postgres]
+//   altuvo-research-server --help
+//
+// Values come from the settings file's [server] section (environment
+// overrides ALTUVO_SERVER_<KEY> included), then from the command line. The
+// default settings file is settings/research-server.ini of the content
+// folder ($ALTUVO_CONTENT_DIR, else the build's). The token and the
+// PostgreSQL connection string are never printed.
+// ---------------------------------------------------------------------------
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class ServerOptions {
+public:
+    enum class Command : int { Help = 0, Serve = 1, Dump = 2 };
+    enum class Storage : int { Sqlite = 0, Postgres = 1 };
+
+    Command command = Command::Help;
+    std::string bindAddress = "127.0.0.1";
+    int port = 8787;                       // 0 picks a free port
+    std::string token;                     // the game's "IdSetting"; required to serve
+    std::filesystem::path dataDir;         // the SQLite store's folder; never empty after Parse
+    std::size_t maxBody = 65536;           // bytes of a request body, 1024 to 64 MiB
+    int threads = 8;                       // request worker threads, 1 to 256
+    std::string testText = "499930;qdvbajzjimx"; // the game's start-up test, taken without a token
+    Storage storage = Storage::Sqlite;
+    std::string postgres;                  // libpq connection string (may hold a password)
+    bool profiles = false;                 // dump: the profile records instead of the lines
+
+    // Loads the settings file and reads argv over it. nullopt with a message
+    // in error for a bad option or value; no value is echoed in the message.
+    static std::optional<ServerOptions> Parse(int argc, const char* const* argv, std::string& error);
+
+    // The settings file used when --settings is not given.
+    static std::filesystem::path DefaultSettingsFile();
+
+    // $XDG_DATA_HOME/altuvo/research-server, else ~/.local/share/...; empty
+    // when neither variable is set.
+    static std::filesystem::path DefaultDataDir();
+
+    static const char* Usage();
+
+private:
+    // Sets the field of one [server] key from its text; false on a bad value.
+    bool Apply(const std::string& key, const std::string& value, std::string& error);
+};

@@ -1,0 +1,236 @@
+#include "app/server/SqliteResearchStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+#include "app/server/Digest.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+// Bumped when the tables change, so a later server can tell what it opens.
+constexpr int schemaVersion = 1;
+
+const char* const schema =
+    "CREATE TABLE IF NOT EXISTS research_lines("
+    "  id INTEGER PRIMARY KEY,"
+    "  digest BLOB NOT NULL UNIQUE,"      // SHA-256 of the line
+    "  verify_digest BLOB NOT NULL,"      // SHA-256 of its verify form
+    "  line TEXT NOT NULL,"
+    "  received INTEGER NOT NULL);"       // Unix seconds
+    "CREATE INDEX IF NOT EXISTS research_lines_verify ON research_lines(verify_digest);"
+    "CREATE TABLE IF NOT EXISTS research_profiles("
+    "  user TEXT PRIMARY KEY,"
+    "  record TEXT NOT NULL,"
+    "  received INTEGER NOT NULL);";
+
+sqlite3_int64 Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Binds the bytes as they are: SQLite keeps them unchanged, whatever their encoding.
+int BindText(sqlite3_stmt* s, int index, std::string_view text) {
+    return sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int BindDigest(sqlite3_stmt* s, int index, const Digest::Bytes& digest) {
+    return sqlite3_bind_blob(s, index, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+}
+
+std::string Column(sqlite3_stmt* s, int index) {
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(s, index));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, index))) : std::string();
+}
+
+// Leaves a shared statement ready for the next request, whatever happened.
+struct StatementReset {
+    sqlite3_stmt* statement;
+    ~StatementReset() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+} // namespace
+
+SqliteResearchStore::~SqliteResearchStore() { Close(); }
+
+void SqliteResearchStore::Close() {
+    sqlite3_finalize(insertLine);
+    sqlite3_finalize(findVerify);
+    sqlite3_finalize(upsertProfile);
+    insertLine = findVerify = upsertProfile = nullptr;
+    if (db) sqlite3_close(db);
+    db = nullptr;
+}
+
+void SqliteResearchStore::Fail(const char* what) {
+    engine::Log::Error(std::string("research store: ") + what + " failed: " + (db ? sqlite3_errmsg(db) : "no database"));
+}
+
+bool SqliteResearchStore::Exec(const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        engine::Log::Error(std::string("research store: ") + (message ? message : sqlite3_errstr(rc)));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteResearchStore::Prepare(const char* sql, sqlite3_stmt*& statement) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        Fail("preparing a statement");
+        return false;
+    }
+    return true;
+}
+
+bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly) {
+    std::lock_guard lock(mutex);
+    Close();
+    // A reader opens read-write all the same, without creating: a read-only
+    // connection cannot recover a WAL file the server left behind. It never
+    // writes a record.
+    const int flags = readOnly ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        engine::Log::Error("research store: cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+        Close();
+        return false;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+
+    // Reading the version first makes a foreign file fail here, before
+    // anything could be written into it.
+    sqlite3_stmt* version = nullptr;
+    int found = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+        sqlite3_step(version) == SQLITE_ROW)
+        found = sqlite3_column_int(version, 0);
+    sqlite3_finalize(version);
+    if (found < 0) {
+        engine::Log::Error("research store: " + file.string() + " is not a readable SQLite file (" + sqlite3_errmsg(db) + "); left untouched");
+        Close();
+        return false;
+    }
+    if (found > schemaVersion) {
+        engine::Log::Error("research store: " + file.string() + " was written by a newer server; left untouched");
+        Close();
+        return false;
+    }
+    if (!readOnly) {
+        if (found == 0) {
+            // A version-0 file with tables of its own belongs to someone else.
+            sqlite3_stmt* tables = nullptr;
+            bool foreign = true;
+            if (sqlite3_prepare_v2(db,
+                    "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'research_%' AND name NOT LIKE 'sqlite_%'",
+                    -1, &tables, nullptr) == SQLITE_OK && sqlite3_step(tables) == SQLITE_ROW)
+                foreign = sqlite3_column_int(tables, 0) != 0;
+            sqlite3_finalize(tables);
+            if (foreign) {
+                engine::Log::Error("research store: " + file.string() + " holds other tables; left untouched");
+                Close();
+                return false;
+            }
+        }
+        const std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; BEGIN;") + schema +
+                                  "PRAGMA user_version=" + std::to_string(schemaVersion) + "; COMMIT;";
+        if (!Exec(setup.c_str())) {
+            Exec("ROLLBACK");
+            Close();
+            return false;
+        }
+        if (!Prepare("INSERT INTO research_lines(digest, verify_digest, line, received) VALUES(?1, ?2, ?3, ?4) "
+                     "ON CONFLICT(digest) DO NOTHING",
+                     insertLine) ||
+            !Prepare("INSERT INTO research_profiles(user, record, received) VALUES(?1, ?2, ?3) "
+                     "ON CONFLICT(user) DO UPDATE SET record = excluded.record, received = excluded.received",
+                     upsertProfile)) {
+            Close();
+            return false;
+        }
+    } else if (found == 0) {
+        engine::Log::Error("research store: " + file.string() + " holds no research data");
+        Close();
+        return false;
+    }
+    if (!Prepare("SELECT line FROM research_lines WHERE verify_digest = ?1", findVerify)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+ResearchStore::Result SqliteResearchStore::StoreLine(std::string_view line) {
+    std::lock_guard lock(mutex);
+    if (!insertLine) return Result::Failed;
+    StatementReset reset{insertLine};
+    if (BindDigest(insertLine, 1, Digest::Sha256(line)) != SQLITE_OK ||
+        BindDigest(insertLine, 2, Digest::Sha256(Digest::VerifyForm(line))) != SQLITE_OK ||
+        BindText(insertLine, 3, line) != SQLITE_OK || sqlite3_bind_int64(insertLine, 4, Now()) != SQLITE_OK ||
+        sqlite3_step(insertLine) != SQLITE_DONE) {
+        Fail("storing a line");
+        return Result::Failed;
+    }
+    return sqlite3_changes(db) > 0 ? Result::Stored : Result::Duplicate;
+}
+
+std::optional<bool> SqliteResearchStore::HasLine(std::string_view verifyForm) {
+    std::lock_guard lock(mutex);
+    if (!findVerify) return std::nullopt;
+    StatementReset reset{findVerify};
+    if (BindDigest(findVerify, 1, Digest::Sha256(verifyForm)) != SQLITE_OK) {
+        Fail("looking up a line");
+        return std::nullopt;
+    }
+    // The digest only narrows the search; the text itself decides.
+    for (;;) {
+        const int rc = sqlite3_step(findVerify);
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) {
+            Fail("looking up a line");
+            return std::nullopt;
+        }
+        if (Digest::VerifyForm(Column(findVerify, 0)) == verifyForm) return true;
+    }
+}
+
+bool SqliteResearchStore::StoreProfile(std::string_view user, std::string_view record) {
+    std::lock_guard lock(mutex);
+    if (!upsertProfile) return false;
+    StatementReset reset{upsertProfile};
+    if (BindText(upsertProfile, 1, user) != SQLITE_OK || BindText(upsertProfile, 2, record) != SQLITE_OK ||
+        sqlite3_bind_int64(upsertProfile, 3, Now()) != SQLITE_OK || sqlite3_step(upsertProfile) != SQLITE_DONE) {
+        Fail("storing a profile");
+        return false;
+    }
+    return true;
+}
+
+bool SqliteResearchStore::ForEachLine(const std::function<void(const std::string& line)>& visit) {
+    std::lock_guard lock(mutex);
+    if (!db) return false;
+    sqlite3_stmt* s = nullptr;
+    if (!Prepare("SELECT line FROM research_lines ORDER BY id", s)) return false;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) visit(Column(s, 0));
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) Fail("reading the lines");
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteResearchStore::ForEachProfile(const std::function<void(const std::string& user, const std::string& record)>& visit) {
+    std::lock_guard lock(mutex);
+    if (!db) return false;
+    sqlite3_stmt* s = nullptr;
+    if (!Prepare("SELECT user, record FROM research_profiles ORDER BY user", s)) return false;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) visit(Column(s, 0), Column(s, 1));
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) Fail("reading the profiles");
+    return rc == SQLITE_DONE;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// ---------------------------------------------------------------------------
+// SqliteResearchStore: the research store in one SQLite file, the default.
+//
+// The file is opened in WAL mode with full synchronisation, so every stored
+// line is on disk before the server answers, and `dump` can read while the
+// server writes. One connection serves every request thread under a lock:
+// the commit's sync dominates each request anyway.
+// ---------------------------------------------------------------------------
+#include <filesystem>
+#include <mutex>
+
+#include "app/server/ResearchStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteResearchStore final : public ResearchStore {
+public:
+    static constexpr const char* fileName = "research.sqlite"; // inside the data folder
+
+    SqliteResearchStore() = default;
+    ~SqliteResearchStore() override;
+    SqliteResearchStore(const SqliteResearchStore&) = delete;
+    SqliteResearchStore& operator=(const SqliteResearchStore&) = delete;
+
+    // Opens the store file, creating it (and its tables) unless readOnly; a
+    // read-only store must exist and is only read. A file that is not a
+    // store of this server is left untouched: false and one log line.
+    bool Open(const std::filesystem::path& file, bool readOnly = false);
+
+    Result StoreLine(std::string_view line) override;
+    std::optional<bool> HasLine(std::string_view verifyForm) override;
+    bool StoreProfile(std::string_view user, std::string_view record) override;
+    bool ForEachLine(const std::function<void(const std::string& line)>& visit) override;
+    bool ForEachProfile(const std::function<void(const std::string& user, const std::string& record)>& visit) override;
+
+private:
+    void Close();
+    bool Exec(const char* sql);
+    bool Prepare(const char* sql, sqlite3_stmt*& statement);
+    void Fail(const char* what); // logs what failed with SQLite's message
+
+    std::mutex mutex;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insertLine = nullptr;
+    sqlite3_stmt* findVerify = nullptr;
+    sqlite3_stmt* upsertProfile = nullptr;
+};
