@@ -1,0 +1,56 @@
+#include "engine/render/Png.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+void Png::FlipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    if (rgba.size() < stride * static_cast<std::size_t>(height)) return;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(top * stride),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((top + 1) * stride),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(bottom * stride));
+}
+
+bool Png::Write(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgbaTopFirst) {
+    if (width <= 0 || height <= 0 || rgbaTopFirst.size() < static_cast<std::size_t>(width) * height * 4) {
+        Log::Error("PNG \"" + file + "\" not written: no pixels");
+        return false;
+    }
+    if (!stbi_write_png(file.c_str(), width, height, 4, rgbaTopFirst.data(), width * 4)) {
+        Log::Error("PNG \"" + file + "\" could not be written");
+        return false;
+    }
+    return true;
+}
+
+bool Png::Write(const std::string& file, const Texture& texture) {
+    std::vector<std::uint8_t> rows = texture.pixels;
+    FlipRows(rows, texture.width, texture.height);
+    return Write(file, texture.width, texture.height, rows);
+}
+
+bool Png::Read(const std::string& file, int& width, int& height, std::vector<std::uint8_t>& rgbaTopFirst,
+               std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable";
+        return false;
+    }
+    width = w;
+    height = h;
+    rgbaTopFirst.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+} // namespace engine

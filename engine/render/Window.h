@@ -1,0 +1,54 @@
+#pragma once
+// ---------------------------------------------------------------------------
+// Window: an SDL2 window with an OpenGL 3.3 core context, current on the
+// calling thread for the window's lifetime. Without a display, run with
+// SDL_VIDEODRIVER=offscreen (EGL pbuffer, real GL frames). Events are polled
+// by the input service; the renderer reads the drawable size every frame, so
+// resizing needs nothing more.
+// ---------------------------------------------------------------------------
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct SDL_Window;
+
+namespace engine {
+
+class Window {
+public:
+    struct Options {
+        std::string title = "Altuvo";
+        int width = 1280;          // pixels
+        int height = 720;          // pixels
+        bool resizable = true;
+        bool vsync = true;         // wait for the display on each present
+        bool hidden = false;
+    };
+
+    // nullptr (and one log line with SDL's reason) when no window or no GL
+    // 3.3 core context can be made.
+    static std::unique_ptr<Window> Create(const Options& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Drawable size in pixels.
+    int Width() const;
+    int Height() const;
+    void Swap();
+    void SetTitle(const std::string& title);
+    void MakeCurrent();
+
+    SDL_Window* NativeWindow() const { return window; }
+    void* GlContext() const { return context; }
+
+    // "1280x720" -> 1280, 720; false (outputs untouched) for anything else.
+    static bool ParseSize(std::string_view text, int& width, int& height);
+
+private:
+    Window() = default;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+};
+
+} // namespace engine
