@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 
 #include "PrefsFixture.h"
 
@@ -12,11 +12,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "prefs.sqlite.corrupt-<digits>" or "...-<digits>-<digits>", not the WAL companions.
 std::vector<fs::path> AsideFiles(const fs::path& dir) {
+    const std::string prefix = "prefs.sqlite.corrupt-";
     std::vector<fs::path> out;
-    static const std::regex pattern(R"(prefs\.sqlite\.corrupt-[0-9]+(-[0-9]+)?)");
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (std::regex_match(entry.path().filename().string(), pattern)) out.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front())) &&
+            rest.find_first_not_of("0123456789-") == std::string::npos && rest.back() != '-')
+            out.push_back(entry.path());
+    }
     return out;
 }
 
