@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "PostgresInstance.h"
+#include "app/server/Digest.h"
+#include "app/server/PostgresResearchStore.h"
+#include "app/server/SqliteResearchStore.h"
+
+namespace {
+
+enum class Backend : int { Sqlite = 0, Postgres = 1 };
+
+void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL"); }
+
+std::filesystem::path MakeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "altuvo-store-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+// The same behaviour is required of every backend.
+class ServerStore : public ::testing::TestWithParam<Backend> {
+protected:
+    std::filesystem::path dir;
+    PostgresInstance postgres;
+    std::string connection;
+    std::unique_ptr<ResearchStore> store;
+
+    void SetUp() override {
+        if (GetParam() == Backend::Postgres) {
+            if (!PostgresResearchStore::Available()) GTEST_SKIP() << "built without libpq";
+            std::string why;
+            connection = postgres.Start(why);
+            if (connection.empty()) GTEST_SKIP() << why;
+        } else {
+            dir = MakeTempDir();
+            ASSERT_FALSE(dir.empty());
+        }
+        Reopen();
+    }
+
+    void TearDown() override {
+        store.reset();
+        postgres.Stop();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+
+    void Reopen() {
+        store.reset();
+        if (GetParam() == Backend::Postgres) {
+            auto s = std::make_unique<PostgresResearchStore>();
+            ASSERT_TRUE(s->Open(connection));
+            store = std::move(s);
+        } else {
+            auto s = std::make_unique<SqliteResearchStore>();
+            ASSERT_TRUE(s->Open(dir / SqliteResearchStore::fileName));
+            store = std::move(s);
+        }
+    }
+
+    std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        EXPECT_TRUE(store->ForEachLine([&](const std::string& l) { lines.push_back(l); }));
+        return lines;
+    }
+
+    std::map<std::string, std::string> Profiles() {
+        std::map<std::string, std::string> profiles;
+        EXPECT_TRUE(store->ForEachProfile([&](const std::string& u, const std::string& r) { profiles[u] = r; }));
+        return profiles;
+    }
+};
+
+using R = ResearchStore::Result;
+
+TEST_P(ServerStore, KeepsEachLineOnceInArrivalOrder) {
+    EXPECT_EQ(store->StoreLine("b,2"), R::Stored);
+    EXPECT_EQ(store->StoreLine("a,1"), R::Stored);
+    EXPECT_EQ(store->StoreLine("b,2"), R::Duplicate);
+    EXPECT_EQ(store->StoreLine("b;2"), R::Stored);
+    EXPECT_EQ(store->StoreLine("c"), R::Stored);
+    EXPECT_EQ(store->StoreLine("a,1"), R::Duplicate);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"b,2", "a,1", "b;2", "c"}));
+}
+
+TEST_P(ServerStore, FindsLinesByTheirVerifyForm) {
+    ASSERT_EQ(store->StoreLine("u;[x][01];sessionId:s,type:GAME,level:SCN_A"), R::Stored);
+    ASSERT_EQ(store->StoreLine("plain"), R::Stored);
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"u;[x][01];sessionId:s;type:GAME;level:SCN_A", true},
+        {"u;[x][01];sessionId:s,type:GAME,level:SCN_A", false}, // with commas it is not the verify form
+        {"u;[x][01];sessionId:s;type:GAME;level:SCN_B", false},
+        {"plain", true},
+        {"plai", false},
+        {"", false},
+    };
+    for (const auto& [form, expected] : cases) EXPECT_EQ(store->HasLine(form), std::optional<bool>(expected)) << form;
+}
+
+TEST_P(ServerStore, KeepsBytesExactly) {
+    const std::vector<std::string> lines = {
+        std::string("nul\0inside", 10), "caf\xc3\xa9 \xe2\x9c\x88", "not utf-8 \xff\xfe", "two\nrows\r\n", "quote ' \" \\ %",
+        std::string(20000, 'x'),
+    };
+    for (const auto& line : lines) EXPECT_EQ(store->StoreLine(line), R::Stored);
+    EXPECT_EQ(Lines(), lines);
+    for (const auto& line : lines) EXPECT_EQ(store->HasLine(Digest::VerifyForm(line)), std::optional<bool>(true));
+    const std::string user("u\xff\0", 3);
+    EXPECT_TRUE(store->StoreProfile(user, user + ";record\n"));
+    EXPECT_EQ(Profiles(), (std::map<std::string, std::string>{{user, user + ";record\n"}}));
+}
+
+TEST_P(ServerStore, ReplacesTheProfileOfAUser) {
+    EXPECT_TRUE(store->StoreProfile("u-1", "u-1;levelSolved:0"));
+    EXPECT_TRUE(store->StoreProfile("u-2", "u-2;levelSolved:0"));
+    EXPECT_TRUE(store->StoreProfile("u-1", "u-1;levelSolved:2"));
+    EXPECT_EQ(Profiles(), (std::map<std::string, std::string>{{"u-1", "u-1;levelSolved:2"}, {"u-2", "u-2;levelSolved:0"}}));
+}
+
+TEST_P(ServerStore, EverythingSurvivesReopening) {
+    ASSERT_EQ(store->StoreLine("first,line"), R::Stored);
+    ASSERT_TRUE(store->StoreProfile("u-1", "u-1;levelSolved:1"));
+    Reopen();
+    EXPECT_EQ(store->StoreLine("first,line"), R::Duplicate);
+    EXPECT_EQ(store->StoreLine("second"), R::Stored);
+    EXPECT_EQ(store->HasLine("first;line"), std::optional<bool>(true));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"first,line", "second"}));
+    EXPECT_EQ(Profiles(), (std::map<std::string, std::string>{{"u-1", "u-1;levelSolved:1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerStore, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgres"; });
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void MakeSqlite(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST(ServerSqliteStore, LeavesFilesThatAreNotItsStoreUntouched) {
+    const auto dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"text file", [](const auto& f) { std::ofstream(f, std::ios::binary) << "user;line one\nuser;line two\n"; }},
+        {"truncated SQLite header", [](const auto& f) { std::ofstream(f, std::ios::binary) << std::string("SQLite format 3\0\x10\x00garbage", 24); }},
+        {"another program's database", [](const auto& f) { MakeSqlite(f, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('keep me');"); }},
+        {"a newer store", [](const auto& f) { MakeSqlite(f, "CREATE TABLE research_lines(x); PRAGMA user_version = 99;"); }},
+    };
+    for (const auto& c : cases) {
+        const auto file = dir / (std::string(c.what) + ".sqlite");
+        c.make(file);
+        const std::string before = ReadAll(file);
+        SqliteResearchStore store;
+        EXPECT_FALSE(store.Open(file)) << c.what;
+        EXPECT_EQ(store.StoreLine("x"), R::Failed) << c.what;
+        EXPECT_EQ(ReadAll(file), before) << c.what;
+    }
+    // Read-only opening creates nothing.
+    SqliteResearchStore reader;
+    EXPECT_FALSE(reader.Open(dir / "missing.sqlite", true));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.sqlite"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ServerSqliteStore, ReaderSeesWhatTheServerStored) {
+    const auto dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const auto file = dir / SqliteResearchStore::fileName;
+    SqliteResearchStore writer;
+    ASSERT_TRUE(writer.Open(file));
+    ASSERT_EQ(writer.StoreLine("one"), R::Stored);
+    {
+        // While the server still has the file open (its changes in the WAL)...
+        SqliteResearchStore reader;
+        ASSERT_TRUE(reader.Open(file, true));
+        std::vector<std::string> lines;
+        EXPECT_TRUE(reader.ForEachLine([&](const std::string& l) { lines.push_back(l); }));
+        EXPECT_EQ(lines, std::vector<std::string>{"one"});
+        EXPECT_EQ(reader.StoreLine("never"), R::Failed) << "a reader writes nothing";
+    }
+    ASSERT_EQ(writer.StoreLine("two"), R::Stored);
+    SqliteResearchStore reader;
+    ASSERT_TRUE(reader.Open(file, true));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(reader.ForEachLine([&](const std::string& l) { lines.push_back(l); }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
