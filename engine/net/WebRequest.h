@@ -50,7 +50,7 @@ public:
 
     bool Succeeded() const { return isDone && error.empty(); }
 
-    // --- Request -------------------------------------------------------------
+    // --- Request (as sent; changing these later has no effect) --------------
     enum class Method : int { Get = 0, Post = 1 };
     Method method = Method::Get;
     std::string url;

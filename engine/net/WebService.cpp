@@ -119,8 +119,9 @@ void WebService::Add(std::shared_ptr<WebRequest> request) {
         t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
     if (r.method == WebRequest::Method::Post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.requestBody.data());
+        // Copied: the request's fields stay the caller's to change.
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.requestBody.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, r.requestBody.c_str());
         // Without this, larger bodies wait up to a second for a "100 Continue"
         // that many servers never send.
         t->headerList = curl_slist_append(t->headerList, "Expect:");
