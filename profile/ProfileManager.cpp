@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -204,6 +205,10 @@ void ProfileManager::Start() {
 }
 
 void ProfileManager::Update() {
+    // A minimised window can report an empty size: keep the last shape then.
+    const int width = engine::Input::screenWidth;
+    const int height = engine::Input::screenHeight;
+    if (width > 0 && height > 0) ratio = ComputeRatio(width, height);
     isInternet = engine::Network::IsReachable();
     // The rest of the per-frame work (owed profile upload, timestamp, backlog
     // feed) follows here, in that order, with the research log.

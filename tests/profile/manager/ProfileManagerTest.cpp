@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Input.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -312,12 +313,23 @@ TEST_F(ProfileManagerTest, SceneFilesCanCreateTheProfileObject) {
     EXPECT_TRUE(static_cast<ProfileManager&>(*c).clearProfile);
 }
 
-TEST_F(ProfileManagerTest, ReachabilityIsSampledEveryFrame) {
+TEST_F(ProfileManagerTest, ScreenShapeAndReachabilityAreSampledEveryFrame) {
     Create();
-    for (bool reachable : {true, false, true}) {
-        engine::Network::overrideReachable = reachable;
+    struct Case {
+        int width, height;
+        bool reachable;
+        float ratio;
+    };
+    // An empty size (a minimised window) keeps the last shape.
+    const Case cases[] = {{2400, 1080, true, 1.0f}, {1024, 768, false, 0.0196f}, {0, 0, true, 0.0196f}, {1440, 1000, false, 0.6471f}};
+    for (const Case& c : cases) {
+        engine::Input::screenWidth = c.width;
+        engine::Input::screenHeight = c.height;
+        engine::Network::overrideReachable = c.reachable;
         engine::Loop::Step(0.02f);
-        EXPECT_EQ(ProfileManager::isInternet, reachable);
+        EXPECT_NEAR(ProfileManager::ratio, c.ratio, 1e-4f) << c.width << "x" << c.height;
+        EXPECT_EQ(ProfileManager::isInternet, c.reachable) << c.width << "x" << c.height;
     }
     engine::Network::overrideReachable.reset();
+    engine::Input::Reset();
 }
