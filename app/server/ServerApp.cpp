@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <system_error>
 
+#include "app/server/CsvExport.h"
 #include "app/server/PostgresResearchStore.h"
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
@@ -21,6 +22,7 @@ int ServerApp::Main(int argc, const char* const* argv, std::ostream& out, std::o
     switch (options->command) {
     case ServerOptions::Command::Serve: return Serve(*options);
     case ServerOptions::Command::Dump: return Dump(*options, out);
+    case ServerOptions::Command::Export: return Export(*options, out);
     case ServerOptions::Command::Help: break;
     }
     out << ServerOptions::Usage();
@@ -104,4 +106,10 @@ int ServerApp::Dump(const ServerOptions& options, std::ostream& out) {
                         : store->ForEachLine([&](const std::string& line) { out << Printable(line) << '\n'; });
     out.flush();
     return ok && out ? 0 : 1;
+}
+
+int ServerApp::Export(const ServerOptions& options, std::ostream& out) {
+    const auto store = OpenStore(options, true);
+    if (!store) return 1;
+    return (options.profiles ? CsvExport::Profiles(*store, out) : CsvExport::Lines(*store, out)) ? 0 : 1;
 }

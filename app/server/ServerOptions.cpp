@@ -43,6 +43,8 @@ const char* ServerOptions::Usage() {
            "                                    [--storage sqlite|postgres]\n"
            "       altuvo-research-server dump [--settings FILE] [--data-dir D] [--profiles]\n"
            "                                   [--storage sqlite|postgres]\n"
+           "       altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]\n"
+           "                                   [--storage sqlite|postgres]\n"
            "Settings: [server] of settings/research-server.ini; ALTUVO_SERVER_<KEY> overrides any of them\n"
            "(prefer ALTUVO_SERVER_TOKEN to --token: the command line is visible to other users).\n";
 }
@@ -110,6 +112,10 @@ std::optional<ServerOptions> ServerOptions::Parse(int argc, const char* const* a
             options.profiles = true;
             continue;
         }
+        if (a == "--csv") {
+            options.csv = true;
+            continue;
+        }
         if (const auto it = ValueOptions().find(a); it != ValueOptions().end()) {
             if (i + 1 >= argc) {
                 error = a + " needs a value";
@@ -120,21 +126,25 @@ std::optional<ServerOptions> ServerOptions::Parse(int argc, const char* const* a
             else given[it->second] = value;
             continue;
         }
-        if (!sawCommand && (a == "serve" || a == "dump")) {
-            options.command = a == "serve" ? Command::Serve : Command::Dump;
+        if (!sawCommand && (a == "serve" || a == "dump" || a == "export")) {
+            options.command = a == "serve" ? Command::Serve : a == "dump" ? Command::Dump : Command::Export;
             sawCommand = true;
             continue;
         }
         // Only the option's name: "--token=..." must not echo its value.
-        error = "unknown argument: " + (a.rfind("--", 0) == 0 ? a.substr(0, a.find('=')) : std::string("a command other than serve or dump"));
+        error = "unknown argument: " + (a.rfind("--", 0) == 0 ? a.substr(0, a.find('=')) : std::string("a command other than serve, dump or export"));
         return std::nullopt;
     }
     if (!sawCommand) {
-        error = "no command (serve or dump)";
+        error = "no command (serve, dump or export)";
         return std::nullopt;
     }
-    if (options.profiles && options.command != Command::Dump) {
-        error = "--profiles belongs to dump";
+    if (options.profiles && options.command == Command::Serve) {
+        error = "--profiles belongs to dump and export";
+        return std::nullopt;
+    }
+    if (options.csv != (options.command == Command::Export)) {
+        error = options.csv ? "--csv belongs to export" : "export needs --csv (the one format there is)";
         return std::nullopt;
     }
 

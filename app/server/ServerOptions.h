@@ -7,6 +7,8 @@
 //                                [--threads N] [--storage sqlite|postgres]
 //   altuvo-research-server dump  [--settings FILE] [--data-dir D] [--profiles]
 //                                [--storage sqlite|postgres]
+//   altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]
+//                                [--storage sqlite|postgres]
 //   altuvo-research-server --help
 //
 // Values come from the settings file's [server] section (environment
@@ -22,7 +24,7 @@
 
 class ServerOptions {
 public:
-    enum class Command : int { Help = 0, Serve = 1, Dump = 2 };
+    enum class Command : int { Help = 0, Serve = 1, Dump = 2, Export = 3 };
     enum class Storage : int { Sqlite = 0, Postgres = 1 };
 
     Command command = Command::Help;
@@ -35,7 +37,8 @@ public:
     std::string testText = "499930;qdvbajzjimx"; // the game's start-up test, taken without a token
     Storage storage = Storage::Sqlite;
     std::string postgres;                  // libpq connection string (may hold a password)
-    bool profiles = false;                 // dump: the profile records instead of the lines
+    bool profiles = false;                 // dump, export: the profile records instead of the lines
+    bool csv = false;                      // export: as CSV (the one format there is)
 
     // Loads the settings file and reads argv over it. nullopt with a message
     // in error for a bad option or value; no value is echoed in the message.

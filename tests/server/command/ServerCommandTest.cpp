@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -143,6 +144,8 @@ TEST_F(ServerCommand, BadCommandLinesAreRefusedWithoutEchoingSecrets) {
         {{"serve", "--settings", s, "--token=s3cret-value"}, "unknown argument: --token"},
         {{"serve", "--settings", s, "s3cret-value"}, "unknown argument"},
         {{"serve", "--settings", s, "--profiles"}, "dump"},
+        {{"export", "--settings", s}, "--csv"},
+        {{"dump", "--csv", "--settings", s}, "--csv belongs to export"},
         {{"serve", "--settings", (dir / "missing.ini").string()}, "cannot read"},
     };
     for (const auto& c : cases) {
@@ -195,6 +198,10 @@ TEST_F(ServerCommand, DumpPrintsStoredLinesAndProfilesOneALine) {
               "odd\\x0aline\\x09with \\\\ and \\x01\n");
     ASSERT_EQ(Run({"dump", "--profiles", "--settings", settings.string(), "--data-dir", data.string()}, out, err), 0) << err;
     EXPECT_EQ(out, "u-1\tu-1;platform:MOBILE_AND\nu-2\tu-2;platform:MOBILE_AND\n");
+
+    ASSERT_EQ(Run({"export", "--csv", "--settings", settings.string(), "--data-dir", data.string()}, out, err), 0) << err;
+    EXPECT_EQ(out.substr(0, out.find('\n')), "user,timestamp,number,session,type,level,bundleVersion,line");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << "a header and three rows, one of them two lines long:\n" << out;
 
     // Nothing stored yet: an error, and no store is created by looking.
     const auto empty = dir / "empty";
