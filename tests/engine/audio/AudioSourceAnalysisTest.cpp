@@ -2,6 +2,7 @@
 // and the loopback mix that the device renders.
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 
 #include "AudioTestSupport.h"
 
@@ -16,6 +17,10 @@ struct OutputCase {
     float pitch;
     float volume;
 };
+std::ostream& operator<<(std::ostream& o, const OutputCase& c) {
+    return o << c.channels << " channel clip, output " << c.outputChannel << ", pitch " << c.pitch << ", volume "
+             << c.volume;
+}
 
 class AudioSourceOutput : public AudioSourceTest, public ::testing::WithParamInterface<OutputCase> {};
 

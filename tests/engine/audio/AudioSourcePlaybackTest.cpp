@@ -1,5 +1,7 @@
 // Play positions, ends, loops, one-shots and pauses of AudioSource, advanced
 // by the headless Audio service one frame at a time.
+#include <ostream>
+
 #include "AudioTestSupport.h"
 
 using namespace engine;
@@ -12,6 +14,9 @@ struct EndCase {
     int clipRate;
     int framesToEnd;   // frames of 1/60 s after which a 1 s clip has ended
 };
+std::ostream& operator<<(std::ostream& o, const EndCase& c) {
+    return o << "pitch " << c.pitch << " at " << c.clipRate << " Hz";
+}
 
 class AudioSourceEnd : public AudioSourceTest, public ::testing::WithParamInterface<EndCase> {};
 
