@@ -386,9 +386,7 @@ void GlRenderer::DrawView(const View& view) {
     }
     glUniform3fv(impl->uAmbient, 1, glm::value_ptr(glm::vec3(Light::ambientColor)));
 
-    // The mirrored view matrix turns the meshes' clockwise fronts into
-    // clockwise fronts on the screen too.
-    glFrontFace(GL_CW);
+    // Fronts are clockwise on the screen (see Mesh); set per object below.
     glCullFace(GL_BACK);
     glActiveTexture(GL_TEXTURE0);
     for (const DrawItem& item : view.items) {
@@ -419,9 +417,11 @@ void GlRenderer::DrawView(const View& view) {
 
         glUniformMatrix4fv(impl->uModel, 1, GL_FALSE, glm::value_ptr(item.model));
         const glm::mat3 linear(item.model);
-        const glm::mat3 normalMatrix =
-            std::fabs(glm::determinant(linear)) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+        const float det = glm::determinant(linear);
+        const glm::mat3 normalMatrix = std::fabs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
         glUniformMatrix3fv(impl->uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        // A mirrored node (negative scale) turns its triangles around.
+        glFrontFace(det < 0.0f ? GL_CCW : GL_CW);
 
         const GpuMesh& g = impl->Prepare(*item.mesh);
         if (g.indexCount == 0) continue;

@@ -93,13 +93,14 @@ void ExpectColor(const glm::vec4& actual, const glm::vec3& expected, float toler
 // straight onto its left face and grazes its right face.
 struct LitBox : GlFrame {
     glm::vec3 leftFace{-0.3536f, 0, -0.3536f}, rightFace{0.3536f, 0, -0.3536f};
+    Node* box = nullptr;
     void SetUp() override {
         GlFrame::SetUp();
         if (IsSkipped()) return;
         camera->node->localPosition = {0, 1.5f, -5};
         camera->node->SetLocalEulerAngles({16.7f, 0, 0});
-        Object("Box", {0, 0, 0}, Mesh::Box(), ShaderKind::LitColor, {0.8f, 0.8f, 0.8f, 1})
-            ->node->SetLocalEulerAngles({0, 45, 0});
+        box = Object("Box", {0, 0, 0}, Mesh::Box(), ShaderKind::LitColor, {0.8f, 0.8f, 0.8f, 1})->node;
+        box->SetLocalEulerAngles({0, 45, 0});
         Node* sun = Make("Sun", {0, 5, 0});
         sun->SetLocalEulerAngles({0, 45, 0});
         sun->AddComponent<Light>();
@@ -116,6 +117,14 @@ TEST_F(LitBox, LitFaceIsBrighterThanTheShadedFaceAndTheCornerShowsTheClearColour
     ExpectColor(ScreenPixel(0, 0), {0.1f, 0.2f, 0.3f}, kByte);
     ExpectColor(ScreenPixel(319, 239), {0.1f, 0.2f, 0.3f}, kByte);
     EXPECT_GT(renderer->lastDrawCalls, 0);
+}
+
+TEST_F(LitBox, AMirroredBoxStillShowsItsOutside) {
+    // The cube is symmetric, so mirroring it must not change the picture.
+    box->localScale = {-1, 1, 1};
+    Frame();
+    ExpectColor(PixelAt(leftFace), glm::vec3(0.8f * 1.2f), 0.03f);
+    ExpectColor(PixelAt(rightFace), glm::vec3(0.8f * 0.2f), 0.03f);
 }
 
 TEST_F(LitBox, ReplacementShaderDrawsEveryFaceUnlitUntilReset) {
