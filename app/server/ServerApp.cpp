@@ -59,6 +59,8 @@ int ServerApp::Serve(const ServerOptions& options) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that hangs up mid-answer must cost that answer, not the server.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const auto store = OpenStore(options, false);
     if (!store) return 1;
