@@ -437,7 +437,8 @@ void GlRenderer::DrawView(const View& view) {
 
 void GlRenderer::FinishFrame() {
     if (!impl->fbo || impl->fboWidth <= 0) {
-        (void)TakePendingScreenshot();
+        const std::string shot = TakePendingScreenshot();
+        if (!shot.empty()) Log::Error("Screenshot \"" + shot + "\" not taken: the window has no drawable area");
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, impl->fbo);
