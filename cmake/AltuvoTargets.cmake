@@ -37,7 +37,7 @@ function(altuvo_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE ALTUVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ALTUVO_CONTENT_OUT="${ALTUVO_CONTENT_OUT}")
   altuvo_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "ALTUVO_CONTENT_DIR=${ALTUVO_CONTENT_OUT};SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
 endfunction()
 

@@ -1,0 +1,9 @@
+#include "game/GameComponents.h"
+
+#include "menu/LanguageManager.h"
+#include "profile/ProfileComponents.h"
+
+void RegisterGameComponents() {
+    RegisterLanguageComponents();
+    RegisterProfileComponents();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Registers every component type of the game's own code (game, menu,
+// profile, services) with engine::ComponentRegistry, so scene files can
+// create them.
+void RegisterGameComponents();
