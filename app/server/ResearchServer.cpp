@@ -1,6 +1,7 @@
 #include "app/server/ResearchServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +38,14 @@ bool ResearchServer::Start(const std::string& bindAddress, int wantedPort) {
     const auto workers = static_cast<std::size_t>(threads);
     http->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     http->set_tcp_nodelay(true);
+    // The library's default shares the port (SO_REUSEPORT): a second server
+    // started by mistake, perhaps on another data folder, would silently take
+    // half of the game's lines. Address reuse alone still allows a quick
+    // restart.
+    http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     // One byte over the limit is enough for the protocol to refuse the body
     // with 400; longer bodies are refused before they are read (413, turned
     // into 400 below).

@@ -219,4 +219,18 @@ TEST_F(ServerExchange, OnlyPostsToTheScriptPathAreServed) {
     EXPECT_TRUE(StoredLines().empty());
 }
 
+TEST_F(ServerExchange, EmptyConfiguredTokenLetsNothingIn) {
+    const ResearchProtocol open(*store, "", testText, maxBody);
+    EXPECT_EQ(open.Handle(EncodeForm({{"FunctionName", "2"}, {"Data", crashLine}, {"IdSetting", ""}})).status, 403);
+    EXPECT_EQ(open.Handle(EncodeForm({{"FunctionName", "2"}, {"Data", crashLine}})).status, 403);
+    EXPECT_EQ(open.Handle(EncodeForm({{"FunctionName", "1"}, {"Data", testText}})).status, 200);
+    EXPECT_TRUE(StoredLines().empty());
+}
+
+TEST_F(ServerExchange, ASecondServerCannotTakeTheSamePort) {
+    ResearchServer second(*protocol, 1);
+    EXPECT_FALSE(second.Start("127.0.0.1", server->Port()));
+    EXPECT_EQ(Call("2", crashLine).status, 200) << "the first server goes on serving";
+}
+
 } // namespace
