@@ -5,6 +5,8 @@
 #include "engine/gui/GuiGlBackend.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/core/Log.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -25,6 +27,12 @@ void GuiService::GuiPasses() {
 
 bool GuiService::AttachRenderer(Renderer& target) {
     DetachRenderer();
+    // Only the GL renderer has a context to draw in; starting the backend
+    // without one would call GL with nothing current.
+    if (!dynamic_cast<GlRenderer*>(&target)) {
+        Log::Info("GuiService: the renderer draws nothing; the GUI is not drawn either");
+        return false;
+    }
     if (!GuiGlBackend::Init()) return false;
     renderer = &target;
     overlayId = target.AddOverlay([this](int w, int h) { DrawOverlay(w, h); });

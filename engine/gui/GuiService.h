@@ -26,8 +26,9 @@ public:
 
     void GuiPasses() override;
 
-    // Draws the GUI over `renderer`'s frames. Needs the renderer's GL
-    // context current; false (logged) when the GL backend cannot start.
+    // Draws the GUI over `renderer`'s frames. Needs a GlRenderer with its
+    // context current; false (logged) for any other renderer or when the GL
+    // backend cannot start.
     bool AttachRenderer(Renderer& renderer);
     void DetachRenderer();
 

@@ -17,6 +17,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/Window.h"
 
 using namespace engine;
@@ -41,6 +42,30 @@ TEST(GuiDrawListsTest, ImagesAndTextBecomeVerticesAndTexturesWithoutANameAreLeft
 
     lists.Build(GUI::DrawCommands(), [](Texture&) -> std::uint64_t { return 0; }, 320, 240);
     EXPECT_EQ(lists.VertexCount(), 0);
+}
+
+TEST(GuiHeadlessTest, NullRendererIsNotAttachedAndDrawCommandsStillComeOut) {
+    Input::Reset();
+    GUI::Reset();
+    NullRenderer null;
+    GuiService gui;
+    EXPECT_FALSE(gui.AttachRenderer(null));
+    EXPECT_FALSE(GuiGlBackend::Active());
+    auto tex = guitest::Solid(2, 2, 1, 1, 1);
+    struct Draws : Component {
+        const Texture* t = nullptr;
+        void OnGUI() override { GUI::DrawTexture(Rect{1, 2, 3, 4}, t); }
+    };
+    SceneManager::SetActive(std::make_unique<Scene>("Headless"));
+    SceneManager::Active().CreateRoot("n")->AddComponent<Draws>()->t = tex.get();
+    Loop::AddService(&null);
+    Loop::AddService(&gui);
+    Loop::Step(0.1f);
+    Loop::Step(0.1f);
+    ASSERT_EQ(GUI::DrawCommands().size(), 1u);
+    EXPECT_EQ(GUI::DrawCommands()[0].rect, (Rect{1, 2, 3, 4}));
+    Loop::ClearServices();
+    Loop::Shutdown();
 }
 
 namespace {
