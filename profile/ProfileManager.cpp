@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/crypto/Crypto.h"
 #include "engine/input/Input.h"
 #include "engine/net/Network.h"
+#include "engine/net/WebRequest.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "game/GameManager.h"
 #include "menu/LanguageManager.h"
+#include "profile/ResearchBacklog.h"
+#include "profile/ResearchRecord.h"
 
 namespace {
 
@@ -62,6 +68,36 @@ constexpr CodeLanguage kCodes[] = {
     {"uk", DeviceLanguage::Ukrainian},  {"vi", DeviceLanguage::Vietnamese},
     {"hi", DeviceLanguage::Hindi},
 };
+
+constexpr const char* kLogTypeNames[] = {
+    "START", "END", "GAME", "CRASH", "TIPS", "OPEN_TERMS", "CLOSE_TERMS", "INFO", "FB_PAGE", "SEND_FEEDBACK", "BACK",
+};
+static_assert(std::size(kLogTypeNames) == static_cast<std::size_t>(ProfileManager::LogType::BACK) + 1);
+
+// A form post to the research script; the token goes as the last field,
+// and only in the form, never into a log line.
+std::shared_ptr<engine::WebRequest> PostToServer(const char* function, const std::string& data, bool withToken) {
+    engine::WebRequest::Fields fields = {{"FunctionName", function}, {"Data", data}};
+    if (withToken) fields.emplace_back("IdSetting", ProfileManager::idSetting);
+    return engine::WebRequest::PostForm(ProfileManager::databaseUrl, fields);
+}
+
+void LogFailure(const char* what, const engine::WebRequest& request) {
+    engine::Log::Debug(std::string("research server: ") + what + ": " +
+                       (request.error.empty() ? std::string("unexpected answer") : request.error));
+}
+
+ResearchRecord::DeviceFields CurrentDevice() {
+    ResearchRecord::DeviceFields d;
+    d.operatingSystem = engine::Platform::OperatingSystem();
+    d.deviceModel = engine::Platform::DeviceModel();
+    d.screenWidth = engine::Input::screenWidth;
+    d.screenHeight = engine::Input::screenHeight;
+    d.dpi = engine::Input::dpi;
+    d.language = ProfileManager::DeviceLanguageName(ProfileManager::GetApplicationSystemLanguage());
+    d.localTime = ProfileManager::LocalTimeOffset();
+    return d;
+}
 
 std::string ResearchUrl() {
     std::string url = engine::Settings::Get("research", "url");
@@ -137,37 +173,188 @@ float ProfileManager::ComputeRatio(int width, int height) {
     return std::clamp((aspect - 1.33f) / (1.5f - 1.33f), 0.0f, 1.0f);
 }
 
-// --- Research log and server exchange ---------------------------------------------
+// --- Research log ---------------------------------------------------------------------
 
-void ProfileManager::SaveLog(LogType /*logType*/, const std::string& /*data*/) {
-    // Filled by the research log: session gate, line, backlog append, immediate send.
+void ProfileManager::SaveLog(LogType logType, const std::string& data) {
+    const bool start = logType == LogType::START;
+    if (start != sessionId.empty()) return;
+
+    CalculateTimestamp();
+    if (start) sessionId = Md5Sum(ResearchRecord::SessionSource(timeStamp, univoqueIndex, userID));
+
+    ResearchRecord::LogLineFields fields;
+    fields.type = logType;
+    fields.user = userID;
+    fields.timeStamp = timeStamp;
+    fields.index = univoqueIndex;
+    fields.sessionId = sessionId;
+    fields.bundleVersion = bundleVersion;
+    fields.sessionLength = static_cast<float>(engine::Time::time) - sessionTime;
+    fields.firstGameVersion = GameManager::firstGameVersion;
+    fields.data = data;
+    const std::string line = ResearchRecord::LogLine(fields);
+
+    if (logType == LogType::END) sessionId.clear();
+    univoqueIndex = (univoqueIndex >= 99 || univoqueIndex < 0) ? 0 : univoqueIndex + 1;
+
+    AddLog(line);
+    SaveLocalProfile();
+    // At the end of a run no sequence can run any more; the line waits in
+    // the backlog for the next one.
+    if (!destroyed) StartSequence(SaveLogNow(line));
 }
+
+const char* ProfileManager::LogTypeName(LogType logType) {
+    const auto i = static_cast<std::int32_t>(logType);
+    if (i < 0 || i >= static_cast<std::int32_t>(std::size(kLogTypeNames))) return "";
+    return kLogTypeNames[i];
+}
+
+void ProfileManager::AddLog(const std::string& toSave) { ResearchBacklog::Append(toSave); }
+
+void ProfileManager::CalculateTimestamp() {
+    std::tm local{};
+    if (fixedLocalTime) {
+        local = *fixedLocalTime;
+    } else {
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &local);
+    }
+    timeStamp = ResearchRecord::Timestamp(local);
+}
+
+std::string ProfileManager::Md5Sum(const std::string& strToEncrypt) { return engine::Crypto::Md5Hex(strToEncrypt); }
+
+// --- Server exchange -------------------------------------------------------------------
 
 engine::Sequence ProfileManager::SaveProfile() {
-    // Filled by the server exchange: the profile upload.
-    co_return;
+    if (userID.empty()) {
+        co_await engine::NextFrame();
+        if (!isInternet) forceSaveProfile = true;
+        co_return;
+    }
+    SaveLocalProfile();
+    const auto request = PostToServer("1", ProfileRecord(), true);
+    co_await request;
+    if (!request->error.empty()) LogFailure("profile upload failed", *request);
+    if (!isInternet) forceSaveProfile = true;
 }
 
-engine::Sequence ProfileManager::SaveLogNow(std::string /*toSave*/) {
-    // Filled by the server exchange: the immediate send of a new line.
-    co_return;
+engine::Sequence ProfileManager::SaveLogNow(std::string toSave) {
+    if (!isInternet) co_return;
+    const auto request = PostToServer("2", toSave, true);
+    co_await request;
+    // Delivery is the backlog's job; the answer only goes to the debug log.
+    if (!request->error.empty()) LogFailure("immediate send failed", *request);
+}
+
+engine::Sequence ProfileManager::SaveLogOnLine(std::string data, std::string key) {
+    if (data.empty()) {
+        co_await engine::NextFrame();
+        // A refused write leaves downIndex where it is; the feed tries again
+        // after the usual pause instead of on every frame.
+        if (!ResearchBacklog::Skip()) co_await engine::WaitForSeconds(1);
+        enableSend = true;
+        co_return;
+    }
+
+    const auto request = PostToServer("2", data, true);
+    co_await request;
+    if (request->error.empty() && !key.empty() && request->body.empty()) {
+        if (ResearchBacklog::Take(key, data)) {
+            enableSend = true;
+            co_await engine::WaitForSeconds(1);
+            StartSequence(VerifyLog(data, ResearchBacklog::VerifyKey(key)));
+            co_return;
+        }
+        // Not marked as sent: the line stays due and goes again, which the
+        // server takes as the same line.
+    } else {
+        LogFailure("a backlog line was not taken", *request);
+    }
+    co_await engine::WaitForSeconds(1);
+    enableSend = true;
+}
+
+engine::Sequence ProfileManager::VerifyLog(std::string data, std::string verifyKey) {
+    const auto request = PostToServer("3", ResearchRecord::VerifyForm(data), true);
+    co_await request;
+    if (request->error.empty() && request->body == "1") {
+        ResearchBacklog::Confirm(verifyKey);
+    } else {
+        if (!request->error.empty()) LogFailure("a line could not be confirmed", *request);
+        ResearchBacklog::Requeue(verifyKey, data);
+    }
+}
+
+engine::Sequence ProfileManager::VerifyAfterRestart(std::string data, std::string verifyKey) {
+    if (data.empty()) {
+        ResearchBacklog::Confirm(verifyKey);
+        co_return;
+    }
+    // Asking while offline would only fail and send the line once more.
+    co_await engine::WaitUntil([] { return isInternet; });
+    co_await VerifyLog(std::move(data), std::move(verifyKey));
 }
 
 engine::Sequence ProfileManager::TestPHP() {
-    // Filled by the server exchange: the start-up probe of the research server.
-    co_return;
+    if (userID.empty()) {
+        co_await engine::NextFrame();
+        co_return;
+    }
+    const std::string text = engine::Settings::Get("research", "test_text");
+    if (text.empty()) co_return;   // the deployment has no start-up probe
+    const auto request = PostToServer("1", text, false);
+    co_await request;
 }
 
 void ProfileManager::OpenFacebookPage() {
-    // Filled by the server exchange: opens the research team's page.
+    const double noted = engine::Time::TimeSinceLevelLoad();
+    const std::string app = engine::Settings::Get("links", "facebook_app");
+    if (!app.empty()) engine::Platform::OpenURL(app);
+    if (engine::Time::TimeSinceLevelLoad() - noted <= 1.0) {
+        const std::string page = engine::Settings::Get("links", "facebook");
+        if (!page.empty()) engine::Platform::OpenURL(page);
+    }
 }
 
 void ProfileManager::SendFeedback() {
-    // Filled by the server exchange: opens the feedback link.
+    const std::string url = FeedbackUrl();
+    if (!url.empty()) engine::Platform::OpenURL(url);
 }
 
-void ProfileManager::CalculateTimestamp() {
-    // Filled by the research log: sets timeStamp from the local clock.
+std::string ProfileManager::FeedbackUrl() {
+    std::string address = engine::Settings::Get("links", "feedback");
+    constexpr std::string_view scheme = "mailto:";
+    if (address.size() >= scheme.size() && address.compare(0, scheme.size(), scheme) == 0) address.erase(0, scheme.size());
+    if (address.empty()) return "";
+    // The space of the subject is written %20: a bare space is not a valid
+    // URL character, and the opener refuses it.
+    return std::string(scheme) + address + "?subject=Altuvo%20feedback&body=";
+}
+
+std::string ProfileManager::ProfileRecord() {
+    ResearchRecord::ProfileFields p;
+    p.user = userID;
+    p.platform = platform;
+    p.gender = gender;
+    p.age = age;
+    p.flight = flight;
+    p.levelSolved = levelSolved;
+    p.downIndex = engine::Prefs::GetInt("downIndex", 0);
+    p.upIndex = engine::Prefs::GetInt("upIndex", 0);
+    p.bundleVersion = bundleVersion;
+    p.device = CurrentDevice();
+    return ResearchRecord::ProfileRecord(p);
+}
+
+std::string ProfileManager::DeviceProfile() { return ResearchRecord::DeviceDescription(CurrentDevice()); }
+
+int ProfileManager::LocalTimeOffset() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return ResearchRecord::StandardOffsetHours(local.tm_gmtoff, local.tm_isdst > 0);
 }
 
 // --- Lifecycle -----------------------------------------------------------------
@@ -201,7 +388,10 @@ void ProfileManager::Start() {
     sessionTime = static_cast<float>(engine::Time::time);
     SaveLog(LogType::START, "");
     enableSend = true;
+    nextOwedRetry = 0.0;
     StartSequence(TestPHP());
+    // Lines an earlier run had sent but not seen confirmed.
+    for (auto& [key, line] : ResearchBacklog::PendingVerifies()) StartSequence(VerifyAfterRestart(std::move(line), std::move(key)));
 }
 
 void ProfileManager::Update() {
@@ -210,10 +400,48 @@ void ProfileManager::Update() {
     const int height = engine::Input::screenHeight;
     if (width > 0 && height > 0) ratio = ComputeRatio(width, height);
     isInternet = engine::Network::IsReachable();
-    // The rest of the per-frame work (owed profile upload, timestamp, backlog
-    // feed) follows here, in that order, with the research log.
+    if (instance != this) return;
+
+    if (isInternet && forceSaveProfile) {
+        forceSaveProfile = false;
+        StartSequence(SaveProfile());
+    }
+    CalculateTimestamp();
+    // Lines the store refused are retried about once a second, ahead of the
+    // feed, so the backlog's order stays the order of the events.
+    if (ResearchBacklog::Owed() > 0 && engine::Time::time >= nextOwedRetry && !ResearchBacklog::Flush())
+        nextOwedRetry = engine::Time::time + 1.0;
+    BacklogFeed();
+}
+
+void ProfileManager::BacklogFeed() {
+    if (downIndex >= upIndex || !isInternet || !enableSend) return;
+    enableSend = false;
+    const std::string key = ResearchBacklog::LineKey(downIndex);
+    StartSequence(SaveLogOnLine(engine::Prefs::GetString(key, ""), key));
+}
+
+void ProfileManager::OnApplicationPause(bool paused) {
+    if (instance != this) return;
+    if (paused) {
+        SaveLog(LogType::END, "");
+        StartSequence(SaveProfile());
+    } else {
+        sessionTime = static_cast<float>(engine::Time::time);
+        SaveLog(LogType::START, "");
+    }
 }
 
 void ProfileManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    // On the phone the app is killed in the background, where END has been
+    // logged already; a desktop run ends here.
+    if (!engine::Platform::isMobile) {
+        SaveLog(LogType::END, "");
+        SaveLocalProfile();
+    }
+    if (ResearchBacklog::Owed() > 0 && !ResearchBacklog::Flush())
+        engine::Log::Error("research log: " + ResearchRecord::Integer(static_cast<std::int64_t>(ResearchBacklog::OwedLines().size())) +
+                           " lines could not be stored before the end of the run and are lost");
+    instance = nullptr;
 }

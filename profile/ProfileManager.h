@@ -11,6 +11,8 @@
 // `instance` when created and survives every later scene load.
 // ---------------------------------------------------------------------------
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -100,18 +102,63 @@ public:
     // Screen shape from a size in pixels, in 32-bit floats; 0 for an empty size.
     static float ComputeRatio(int width, int height);
 
-    // --- Research log and server exchange ------------------------------------
+    // --- Research log ----------------------------------------------------------
+    // Builds the line of an event, appends it to the backlog (line and
+    // upIndex in one durable write), saves the profile and offers the line
+    // to the server at once. Events outside a session, and a START while
+    // one is open, are dropped without using a number.
     void SaveLog(LogType logType, const std::string& data);
+    // The member name written after "type:"; "" for a value outside the list.
+    static const char* LogTypeName(LogType logType);
+    // Sets timeStamp from the local clock (or fixedLocalTime).
+    static void CalculateTimestamp();
+    // 32 lowercase hex digits of the MD5 of the string's bytes.
+    static std::string Md5Sum(const std::string& strToEncrypt);
+
+    // When set, the local time CalculateTimestamp reports instead of the
+    // clock's (tests, replays of a recorded session).
+    static inline std::optional<std::tm> fixedLocalTime;
+
+    // --- Server exchange ----------------------------------------------------------
+    // Every request has the connect and total timeouts of the settings
+    // [research] connect_timeout and timeout; a timeout counts as an error.
     static engine::Sequence SaveProfile();
     static engine::Sequence SaveLogNow(std::string toSave);
+    // Uploads the backlog line stored under key; started by the backlog feed.
+    engine::Sequence SaveLogOnLine(std::string data, std::string key);
     static engine::Sequence TestPHP();
     static void OpenFacebookPage();
     static void SendFeedback();
-    static void CalculateTimestamp();
+    // "mailto:" + the [links] feedback address + the subject; "" without one.
+    static std::string FeedbackUrl();
+
+    // The profile record of function "1" and its device description, from
+    // the live state; numbers locale-free.
+    static std::string ProfileRecord();
+    static std::string DeviceProfile();
+    // The device's standard-time offset from UTC now, in whole hours.
+    static int LocalTimeOffset();
 
     // --- Lifecycle -------------------------------------------------------------
     void Awake() override;
     void Start() override;
     void Update() override;
+    // Going to the background closes the session and uploads the profile;
+    // coming back opens a new session.
+    void OnApplicationPause(bool paused) override;
+    // At the end of a desktop run the open session is closed (END) and the
+    // profile saved.
     void OnDestroy() override;
+
+private:
+    static void AddLog(const std::string& toSave);
+    // Asks the server whether it holds the line; the pending-verify record
+    // verifyKey is deleted when it does, else the line is queued again.
+    engine::Sequence VerifyLog(std::string data, std::string verifyKey);
+    // A record left by an earlier run: verified once the device is reachable.
+    engine::Sequence VerifyAfterRestart(std::string data, std::string verifyKey);
+    void BacklogFeed();
+
+    static inline double nextOwedRetry = 0.0;   // game time of the next retry of writes the store refused
 };
+

@@ -222,7 +222,10 @@ TEST_F(ProfileManagerTest, OneLiveInstanceThatSurvivesSceneLoads) {
     EXPECT_FALSE(second->enabled);
     EXPECT_EQ(ProfileManager::gender, 2);
 
+    // Offline, so the backlog feed does not pick the START line up at once.
+    engine::Network::overrideReachable = false;
     engine::Loop::Step(0.02f);
+    engine::Network::overrideReachable.reset();
     EXPECT_TRUE(first->GetNode().SurvivesSceneLoads());
     EXPECT_FALSE(second->GetNode().SurvivesSceneLoads());
     EXPECT_TRUE(ProfileManager::enableSend);
