@@ -34,7 +34,7 @@ const std::map<std::string, double> kImageAspect = {
     {"MenuGUI/SendFeedback_IT", 4.0},
 };
 
-struct SoundSpec {
+struct SoundExpectation {
     double minSeconds;
     double maxSeconds;
     bool loops;                          // played looped: the end must run on into the start
@@ -42,7 +42,7 @@ struct SoundSpec {
 };
 
 // Every sound needs an entry: the code times steps by these clips.
-const std::map<std::string, SoundSpec> kSounds = {
+const std::map<std::string, SoundExpectation> kSounds = {
     {"Sounds/Click", {0.01, 0.2, false, {}}},
     {"Sounds/Select", {0.05, 0.5, false, {}}},
     {"Sounds/Bing", {0.3, 3.0, false, {}}},
@@ -105,8 +105,8 @@ void CheckPng(const std::string& path, const std::string& bytes) {
 }
 
 void CheckWav(const std::string& path, const std::string& bytes) {
-    const auto spec = kSounds.find(path);
-    ASSERT_NE(spec, kSounds.end()) << "no length expectation for this sound";
+    const auto expected = kSounds.find(path);
+    ASSERT_NE(expected, kSounds.end()) << "no length expectation for this sound";
     ASSERT_GE(bytes.size(), 12u);
     ASSERT_EQ(bytes.substr(0, 4), "RIFF");
     ASSERT_EQ(bytes.substr(8, 4), "WAVE");
@@ -133,8 +133,8 @@ void CheckWav(const std::string& path, const std::string& bytes) {
     ASSERT_EQ(channels, 1u);
     ASSERT_EQ(bits, 16u);
     const double seconds = static_cast<double>(samples.size()) / rate;
-    EXPECT_GE(seconds, spec->second.minSeconds);
-    EXPECT_LE(seconds, spec->second.maxSeconds);
+    EXPECT_GE(seconds, expected->second.minSeconds);
+    EXPECT_LE(seconds, expected->second.maxSeconds);
     ASSERT_FALSE(samples.empty());
 
     auto magnitude = [](std::int16_t s) { return std::abs(static_cast<int>(s)); };
@@ -142,7 +142,7 @@ void CheckWav(const std::string& path, const std::string& bytes) {
     for (auto s : samples) peak = std::max(peak, magnitude(s));
     EXPECT_GT(peak, 3000) << "the sound is silent or nearly so";
 
-    if (spec->second.loops) {
+    if (expected->second.loops) {
         // The wrap from the last sample to the first is no bigger a step than
         // the clip makes within 20 ms of either end: no click at the loop point.
         const std::size_t n = std::min<std::size_t>(samples.size() / 2, rate / 50);
@@ -154,12 +154,12 @@ void CheckWav(const std::string& path, const std::string& bytes) {
         }
         EXPECT_LE(std::abs(samples.front() - samples.back()), nearStep) << "the loop point clicks";
     }
-    if (spec->second.impactAt) {
+    if (expected->second.impactAt) {
         const auto loud = std::find_if(samples.begin(), samples.end(),
                                        [&](std::int16_t s) { return magnitude(s) > peak / 2; });
         const double at = static_cast<double>(loud - samples.begin()) / rate;
-        EXPECT_GE(at, *spec->second.impactAt);
-        EXPECT_LE(at, *spec->second.impactAt + 0.03);
+        EXPECT_GE(at, *expected->second.impactAt);
+        EXPECT_LE(at, *expected->second.impactAt + 0.03);
     }
 }
 
@@ -188,7 +188,7 @@ TEST(ContentAssets, EveryListedResourceIsBuiltAndWellFormed) {
     }
     // The expectations must not outlive the list they describe.
     for (const auto& [path, aspect] : kImageAspect) EXPECT_TRUE(seen.count(path)) << path << " is not listed";
-    for (const auto& [path, spec] : kSounds) EXPECT_TRUE(seen.count(path)) << path << " is not listed";
+    for (const auto& [path, sound] : kSounds) EXPECT_TRUE(seen.count(path)) << path << " is not listed";
 }
 
 } // namespace
