@@ -1,17 +1,103 @@
 #include "app/altuvo/Services.h"
 
 #include <chrono>
+#include <memory>
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/gui/GuiService.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInput.h"
+#include "engine/net/WebService.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "game/GameComponents.h"
 
-void Services::RegisterComponents() {}
+namespace {
+// Everything a run owns, destroyed in reverse order of creation.
+struct Backends {
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::ScriptedInput> script;
+    std::unique_ptr<engine::SdlInput> sdlInput;
+    std::unique_ptr<engine::WebService> web;
+    std::unique_ptr<engine::GuiService> gui;
+    std::unique_ptr<engine::Audio> audio;
+};
+Backends backends;
 
-void Services::InstallHeadless(const CommandLine&) {}
+bool InstallScript(const CommandLine& opts) {
+    if (opts.script.empty()) return true;
+    backends.script = std::make_unique<engine::ScriptedInput>();
+    if (!backends.script->LoadFile(opts.script)) return false;
+    backends.script->onScreenshot = [](const std::string& file) {
+        if (auto* r = engine::Renderer::Current()) r->RequestScreenshot(file);
+    };
+    engine::GuiService::ConnectScript(*backends.script);
+    engine::Loop::AddService(backends.script.get());
+    return true;
+}
 
-bool Services::InstallWindow(const CommandLine&) {
-    engine::Log::Error("the window mode is not available in this build; use --headless");
-    return false;
+// The frame order of the services: input, physics, web requests, the 3D
+// view, the GUI passes, then sound (mixed for the frame's time at its end).
+void InstallCommon(const CommandLine& opts, bool headless) {
+    engine::Input::screenWidth = opts.width;
+    engine::Input::screenHeight = opts.height;
+    engine::Physics::Install();
+    backends.web = std::make_unique<engine::WebService>();
+    engine::Loop::AddService(backends.web.get());
+    engine::Loop::AddService(backends.renderer.get());
+    backends.gui = std::make_unique<engine::GuiService>();
+    engine::Loop::AddService(backends.gui.get());
+    if (!headless) backends.gui->AttachRenderer(*backends.renderer);
+    backends.audio = std::make_unique<engine::Audio>(headless);
+    engine::Loop::AddService(backends.audio.get());
+}
+} // namespace
+
+void Services::RegisterComponents() {
+    engine::RegisterPhysicsComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterAudioComponents();
+    RegisterGameComponents();
+}
+
+void Services::InstallHeadless(const CommandLine& opts) {
+    InstallScript(opts);
+    backends.renderer = std::make_unique<engine::NullRenderer>(opts.width, opts.height);
+    InstallCommon(opts, true);
+}
+
+bool Services::InstallWindow(const CommandLine& opts) {
+    engine::Window::Options w;
+    w.width = opts.width;
+    w.height = opts.height;
+    // A scripted run keeps pace with its own clock, not the display.
+    w.vsync = opts.script.empty();
+    backends.window = engine::Window::Create(w);
+    if (!backends.window) {
+        engine::Log::Error("no window could be opened; to play without a display run with --headless, or "
+                           "set SDL_VIDEODRIVER=offscreen for real frames");
+        return false;
+    }
+    auto gl = engine::GlRenderer::Create(*backends.window);
+    if (!gl) return false;
+    backends.renderer = std::move(gl);
+    if (!InstallScript(opts)) return false;
+    if (!backends.script) {
+        backends.sdlInput = std::make_unique<engine::SdlInput>();
+        engine::Loop::AddService(backends.sdlInput.get());
+    }
+    InstallCommon(opts, false);
+    return true;
 }
 
 void Services::WindowFrame(const CommandLine& opts) {
@@ -21,10 +107,22 @@ void Services::WindowFrame(const CommandLine& opts) {
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     if (opts.dt) dt = *opts.dt;
-    if (dt > 0.1f) dt = 0.1f;
+    if (dt > 0.1f) dt = 0.1f;   // a stall (window dragged, debugger) must not jump the game
     engine::Loop::Step(dt);
 }
 
-bool Services::Screenshot(const std::string&) { return false; }
+bool Services::Screenshot(const std::string& file) {
+    auto* r = engine::Renderer::Current();
+    return r && r->Screenshot(file);
+}
 
-void Services::Shutdown() { engine::Loop::ClearServices(); }
+void Services::Shutdown() {
+    engine::Loop::ClearServices();
+    backends.audio.reset();
+    backends.gui.reset();
+    backends.web.reset();
+    backends.sdlInput.reset();
+    backends.script.reset();
+    backends.renderer.reset();
+    backends.window.reset();
+}
