@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/gui/GUI.h"
 #include "engine/core/Node.h"
 
 namespace {
@@ -146,7 +147,10 @@ Utility::Rect Utility::DrawQuadTexture(float x, float y, float dimension, const 
                                        float alpha, float ratio) {
     const Rect rect = QuadRect(x, y, dimension, ratio);
     if (!texture) return rect;
-    (void)alpha;   // TODO(lead): engine::GUI missing: save GUI::color, tint (1, 1, 1, alpha), DrawTexture(rect, *texture), restore
+    const glm::vec4 previous = engine::GUI::color;
+    engine::GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, alpha);
+    engine::GUI::DrawTexture(rect, texture);
+    engine::GUI::color = previous;
     return rect;
 }
 
@@ -198,8 +202,11 @@ Utility::ClampedDraw Utility::ClampedTexture(const Rect& position, VerticalClamp
 void Utility::DrawClampedTexture(const Rect& position, VerticalClamp verticalClamp,
                                  HorizontalClamp horizontalClamp, const engine::Texture* texture) {
     if (!texture) return;
-    // TODO(lead): engine::GUI missing: d = ClampedTexture(position, verticalClamp, horizontalClamp, screen W, H); if d.rect has area, DrawTextureWithTexCoords(d.rect, *texture, d.texCoords)
-    (void)position, (void)verticalClamp, (void)horizontalClamp;
+    const ClampedDraw d = ClampedTexture(position, verticalClamp, horizontalClamp, engine::GUI::ScreenWidth(),
+                                         engine::GUI::ScreenHeight());
+    if (!(d.rect.width > 0.0f) || !(d.rect.height > 0.0f)) return;
+    engine::GUI::DrawTextureWithTexCoords(d.rect, texture,
+                                          engine::Rect{d.texCoords.u, d.texCoords.v, d.texCoords.du, d.texCoords.dv});
 }
 
 // --- Scene tree -------------------------------------------------------------

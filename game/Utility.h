@@ -22,6 +22,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Random.h"
+#include "engine/gui/Rect.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -106,17 +107,8 @@ public:
     };
 
     // A GUI rectangle in pixels, origin top left, y downwards.
-    struct Rect {
-        float x = 0.0f;
-        float y = 0.0f;
-        float width = 0.0f;
-        float height = 0.0f;
-        // Left and top edges inside, right and bottom edges outside.
-        bool Contains(const glm::vec2& point) const {
-            return point.x >= x && point.x < x + width && point.y >= y && point.y < y + height;
-        }
-        bool operator==(const Rect&) const = default;
-    };
+    // GUI rectangles (origin top left, y down) are the GUI layer's own.
+    using Rect = engine::Rect;
 
     // Texture coordinates of the drawn part: origin (u, v) and extent
     // (du, dv), in texture units; v counts from the bottom of the texture.
