@@ -2,7 +2,7 @@
 // A real research server on 127.0.0.1 (ephemeral port, SQLite store in a
 // fresh folder) and a real HTTP client, in the test process.
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "app/server/testing/LoopbackClient.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,10 +91,10 @@ protected:
     }
 
     Answer PostBody(const std::string& body, const std::string& path = ResearchServer::scriptPath) {
-        httplib::Client client("127.0.0.1", server->Port());
-        const auto result = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+        research_testing::LoopbackClient client(server->Port());
+        const auto result = client.PostForm(path, body);
         if (!result) {
-            ADD_FAILURE() << "request failed: " << httplib::to_string(result.error());
+            ADD_FAILURE() << "request failed: " << client.Error();
             return {};
         }
         return {result->status, result->body};

@@ -189,12 +189,12 @@ TEST_F(ServerExchange, ConcurrentSendsOfTheSameLinesStoreEachOnce) {
     std::atomic<int> failures = 0;
     for (int s = 0; s < senders; ++s) {
         threads.emplace_back([&] {
-            httplib::Client client("127.0.0.1", server->Port());
+            research_testing::LoopbackClient client(server->Port());
             // Every sender sends the same lines, as the immediate send and the
             // backlog of the game do.
             for (int i = 0; i < linesEach; ++i) {
                 const std::string body = EncodeForm({{"FunctionName", "2"}, {"Data", "line " + std::to_string(i)}, {"IdSetting", token}});
-                const auto r = client.Post(ResearchServer::scriptPath, body, "application/x-www-form-urlencoded");
+                const auto r = client.PostForm(ResearchServer::scriptPath, body);
                 if (!r || r->status != 200 || !r->body.empty()) ++failures;
             }
         });
@@ -212,7 +212,7 @@ TEST_F(ServerExchange, ConcurrentSendsOfTheSameLinesStoreEachOnce) {
 TEST_F(ServerExchange, OnlyPostsToTheScriptPathAreServed) {
     const std::string body = EncodeForm({{"FunctionName", "2"}, {"Data", crashLine}, {"IdSetting", token}});
     EXPECT_EQ(PostBody(body, "/altuvoFb_EN/other.php").status, 404);
-    httplib::Client client("127.0.0.1", server->Port());
+    research_testing::LoopbackClient client(server->Port());
     const auto get = client.Get(std::string(ResearchServer::scriptPath) + "?" + body);
     ASSERT_TRUE(get);
     EXPECT_GE(get->status, 400);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
+#include "app/server/testing/SqliteFile.h"
 
 #include <fstream>
 #include <functional>
@@ -149,10 +149,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 void MakeSqlite(const std::filesystem::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(research_testing::MakeSqliteFile(file, sql));
 }
 
 TEST(ServerSqliteStore, LeavesFilesThatAreNotItsStoreUntouched) {
