@@ -36,12 +36,14 @@ void ResearchFixture::SetUp() {
     Online(false);
     engine::Input::Reset();
     engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Test"));
-    engine::Loop::AddService(&web);
+    web = std::make_unique<engine::WebService>();
+    engine::Loop::AddService(web.get());
 }
 
 void ResearchFixture::TearDown() {
     engine::Loop::Shutdown();
     engine::Loop::ClearServices();
+    web.reset();
     Prefs::Close();
     engine::Network::overrideReachable.reset();
     engine::Log::SetSink({});

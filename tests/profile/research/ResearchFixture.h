@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ protected:
     static constexpr const char* testText = "499930;qdvbajzjimx";
 
     std::filesystem::path dir;
-    engine::WebService web;
+    std::unique_ptr<engine::WebService> web;   // ends with TearDown, closing its connections
 
     void SetUp() override;
     void TearDown() override;
