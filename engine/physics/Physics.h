@@ -14,9 +14,11 @@
 //   engine::RegisterPhysicsComponents();   // scene files can create them
 //   engine::Physics::Install();            // adds the service to the Loop
 //
-// Layers: a node's layer decides what its colliders meet. Contacts and
-// trigger notices between two layers can be switched off; ray casts take a
-// mask of the layers they see.
+// Layers: contacts and trigger notices between two layers can be switched
+// off (IgnoreLayerCollision). A static collider or a trigger counts on its
+// own node's layer; the solid colliders of a body on the body node's layer.
+// Ray casts take a mask of layers and test each collider on its own node's
+// layer.
 // ---------------------------------------------------------------------------
 #include <array>
 #include <cstdint>

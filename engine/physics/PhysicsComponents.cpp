@@ -14,8 +14,7 @@ namespace engine {
 namespace {
 template <class T> ComponentRegistry::Builder<T> ColliderType(const char* name) {
     auto b = ComponentRegistry::Type<T>(name);
-    b.template Field<bool>("isTrigger", &T::isTrigger).template Field<glm::vec3>("center", &T::center)
-        .template Field<bool>("enabled", &T::enabled);
+    b.template Field<bool>("isTrigger", &T::isTrigger).template Field<glm::vec3>("center", &T::center);
     return b;
 }
 
@@ -26,8 +25,7 @@ template <class T> ComponentRegistry::Builder<T> JointType(const char* name) {
         .template Field<glm::vec3>("axis", &T::axis)
         .template Field<bool>("autoConfigureConnectedAnchor", &T::autoConfigureConnectedAnchor)
         .template Field<glm::vec3>("connectedAnchor", &T::connectedAnchor)
-        .template Field<bool>("enableCollision", &T::enableCollision)
-        .template Field<bool>("enabled", &T::enabled);
+        .template Field<bool>("enableCollision", &T::enableCollision);
     return b;
 }
 } // namespace

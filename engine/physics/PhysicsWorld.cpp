@@ -449,6 +449,12 @@ void PhysicsWorld::UpdateJoints() {
                 j.warned = true;
             }
             if (!own) ready = false;
+            if (own && own == other) {
+                ready = false;
+                if (!j.warned)
+                    Log::Warning("Joint on '" + joint.node->name + "' is connected to its own body; it does nothing");
+                j.warned = true;
+            }
         }
         if (!ready) own = other = nullptr;
         if (act != j.active) j.dirty = true;

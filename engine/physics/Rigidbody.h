@@ -42,7 +42,8 @@ public:
 
     // Force and Acceleration act during the next physics step and add up
     // until then; Impulse and VelocityChange change the velocity at once.
-    // Every call wakes the body; kinematic bodies ignore forces.
+    // Every call wakes the body. Kinematic bodies ignore forces and set
+    // velocities: their velocity is that of their node's motion.
     void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode = ForceMode::Force);

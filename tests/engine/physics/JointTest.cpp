@@ -49,6 +49,8 @@ struct HingeCase {
     glm::vec2 limits;
     float droop;   // where the rod comes to rest
 };
+void PrintTo(const HingeCase& c, std::ostream* os) { *os << c.name; }
+
 
 class HingeLimits : public PhysicsTest, public ::testing::WithParamInterface<HingeCase> {};
 
@@ -79,6 +81,8 @@ struct SwingCase {
     float swing1, swing2;
     float droop;
 };
+void PrintTo(const SwingCase& c, std::ostream* os) { *os << c.name; }
+
 
 class CharacterSwing : public PhysicsTest, public ::testing::WithParamInterface<SwingCase> {};
 

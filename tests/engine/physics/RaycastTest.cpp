@@ -43,6 +43,8 @@ struct RayCase {
     const char* expected;   // node name, nullptr for no hit
     float distance;
 };
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
+
 } // namespace
 
 class RaycastByLayer : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {};

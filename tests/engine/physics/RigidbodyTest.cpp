@@ -30,6 +30,8 @@ struct FallCase {
     glm::quat parentRotation;
     glm::vec3 parentScale;
 };
+void PrintTo(const FallCase& c, std::ostream* os) { *os << c.name; }
+
 
 class FallingBody : public PhysicsTest, public ::testing::WithParamInterface<FallCase> {};
 
@@ -77,6 +79,8 @@ struct ForceCase {
     float mass;
     glm::vec3 velocityChange;   // expected after one step
 };
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ForceModes : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 

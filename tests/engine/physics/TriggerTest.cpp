@@ -48,6 +48,11 @@ TEST_F(PhysicsTest, KinematicTriggerInAStaticSeatGetsEnterOnceAndStayEveryStep) 
     head->localPosition = {-0.2f, -0.3f, 0.0f};
     Steps(2);
     EXPECT_EQ(headLog->enter, 2);   // a new overlap is a new enter
+
+    headShape->enabled = false;     // a disabled collider ends its overlaps
+    Steps(2);
+    EXPECT_EQ(headLog->exit, 2);
+    EXPECT_EQ(seatLog->exit, 2);
 }
 
 enum class Kind { Static, Kinematic, Dynamic };
@@ -60,6 +65,8 @@ struct PairCase {
     bool otherTrigger;
     bool notified;
 };
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TriggerPairs : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {
 protected:
