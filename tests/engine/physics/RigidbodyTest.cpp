@@ -350,3 +350,20 @@ TEST_F(PhysicsTest, BadMassIsReplacedByASmallOneWithALogLine) {
     EXPECT_NEAR(n->GetPosition().y, 0.1f, 0.02f);   // still simulated: it fell onto the floor
     EXPECT_TRUE(std::isfinite(rb->GetVelocity().y));
 }
+
+TEST_F(PhysicsTest, ForceAddedInFixedUpdateActsInThatSameStep) {
+    class Pusher : public Component {
+    public:
+        Rigidbody* target = nullptr;
+        void FixedUpdate() override { target->AddForce({0, 0, 10}); }
+    };
+    Node* n = Root("Sled", {0, 5, 0});
+    Box(n, glm::vec3(0.5f));
+    Rigidbody* rb = Body(n, 2.0f);
+    rb->useGravity = false;
+    n->AddComponent<Pusher>()->target = rb;
+    Steps(1);   // Start comes after this frame's fixed step: no push yet
+    EXPECT_EQ(rb->GetVelocity().z, 0.0f);
+    Steps(3);
+    EXPECT_NEAR(rb->GetVelocity().z, 3 * 10 / 2.0f * kDt, 1e-5f);
+}

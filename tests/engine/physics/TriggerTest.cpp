@@ -78,7 +78,7 @@ protected:
     }
 };
 
-TEST_P(TriggerPairs, NotifyExactlyWhenAGameEngineWould) {
+TEST_P(TriggerPairs, NotifyOnlyWhenATriggerMeetsSomethingThatMoves) {
     const PairCase& c = GetParam();
     Node* mover = Make("Mover", c.mover, c.moverTrigger, {0, 4, 0});
     Node* other = Make("Other", c.other, c.otherTrigger, {0, 0, 0});
