@@ -10,9 +10,12 @@
 // - Pulse: the pelvis is held (kinematic) and every other part is pushed
 //   forward and up by the crash's half-sine force while being woken every
 //   step, as the game does. No contacts: both runs do the same work.
+// BM_RagdollLayerCostRatio runs both sides of an episode in each iteration
+// and reports engine_over_raw directly; prefer it on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -224,6 +227,50 @@ void RunRaw(benchmark::State& state, bool pulse) {
 void BM_RagdollDropRawBullet(benchmark::State& state) { RunRaw(state, false); }
 void BM_RagdollPulseRawBullet(benchmark::State& state) { RunRaw(state, true); }
 
+// Both runs of an episode back to back in every iteration, so a machine
+// whose load changes during the run still gives a fair ratio.
+double EngineEpisode(bool pulse) {
+    physics_test::EngineRagdoll r = BuildEngineScene(pulse);
+    engine::Physics::Simulate(kDt);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEpisodeSteps; ++i) {
+        if (pulse)
+            for (engine::Rigidbody* rb : r.bodies) {
+                rb->WakeUp();
+                rb->AddForce(Pulse(i));
+            }
+        engine::Physics::Simulate(kDt);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    engine::SceneManager::Reset();
+    engine::Physics::Reset();
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+double RawEpisode(bool pulse) {
+    RawRagdoll raw(pulse);
+    raw.Step(glm::vec3(0.0f));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEpisodeSteps; ++i) {
+        if (pulse)
+            for (std::size_t b = 1; b < raw.bodies.size(); ++b) raw.bodies[b]->activate(true);
+        raw.Step(pulse ? Pulse(i) : glm::vec3(0.0f));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_RagdollLayerCostRatio(benchmark::State& state) {
+    const bool pulse = state.range(0) != 0;
+    double engineTime = 0.0, rawTime = 0.0;
+    for (auto _ : state) {
+        engineTime += EngineEpisode(pulse);
+        rawTime += RawEpisode(pulse);
+    }
+    state.SetLabel(pulse ? "pulse" : "drop");
+    state.counters["engine_over_raw"] = rawTime > 0.0 ? engineTime / rawTime : 0.0;
+}
+
+BENCHMARK(BM_RagdollLayerCostRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RagdollDropEngine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RagdollDropRawBullet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RagdollPulseEngine)->Unit(benchmark::kMicrosecond);
