@@ -20,6 +20,13 @@
 // - co_await on another Sequence runs that one as a child and continues when
 //   it has finished (in the same phase);
 // - a sequence belongs to the component that started it and ends with it.
+//
+// GCC 12 destroys a closure temporary inside a co_await expression twice.
+// A predicate written inline in `co_await WaitUntil(...)` may therefore
+// capture only references, pointers and `this`; one that captures owning
+// values (a shared_ptr, a string) must be a named awaitable first:
+//   auto done = engine::WaitUntil([op] { return op->isDone; });
+//   co_await done;
 // ---------------------------------------------------------------------------
 #include <coroutine>
 #include <cstdint>

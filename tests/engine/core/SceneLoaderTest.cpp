@@ -192,7 +192,8 @@ TEST_F(SceneLoaderTest, AsyncLoadCompletesForAnAwaitingSequence) {
     std::string resumedIn;
     auto seq = [&]() -> Sequence {
         auto op = SceneManager::LoadSceneAsync("Next");
-        co_await WaitUntil([op] { return op->isDone; });
+        auto loaded = WaitUntil([op] { return op->isDone; });
+        co_await loaded;
         resumedIn = SceneManager::ActiveName();
     };
     Loop::Step(0.016f);
