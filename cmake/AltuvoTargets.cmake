@@ -25,20 +25,25 @@ function(altuvo_module name dir)
   endif()
 endfunction()
 
-# altuvo_test(NAME LIBS ...): one GoogleTest program of every .cpp in the
-# calling folder; ctest runs each test case in its own process.
+# altuvo_test(NAME [GL] LIBS ...): one GoogleTest program of every .cpp in
+# the calling folder; ctest runs each test case in its own process. GL marks
+# programs that open real GL contexts (leak checks off for them, see
+# tests/support/NoLeakCheck.cpp).
 function(altuvo_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "GL" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
+  list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  if(T_GL)
+    list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/NoLeakCheck.cpp)
+  endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE ALTUVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ALTUVO_CONTENT_OUT="${ALTUVO_CONTENT_OUT}")
   altuvo_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
-    PROPERTIES ENVIRONMENT "ALTUVO_CONTENT_DIR=${ALTUVO_CONTENT_OUT};SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
 endfunction()
 
 # altuvo_bench(NAME SOURCE LIBS ...)
