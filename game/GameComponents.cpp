@@ -1,11 +1,11 @@
 #include "game/GameComponents.h"
 
+#include "game/HandleComponents.h"
 #include "menu/LanguageManager.h"
-#include "menu/MenuComponents.h"
 #include "profile/ProfileComponents.h"
 
 void RegisterGameComponents() {
     RegisterLanguageComponents();
     RegisterProfileComponents();
-    RegisterMenuComponents();
+    RegisterHandleComponents();
 }
