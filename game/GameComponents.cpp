@@ -2,10 +2,12 @@
 
 #include "game/HandleComponents.h"
 #include "menu/LanguageManager.h"
+#include "menu/MenuComponents.h"
 #include "profile/ProfileComponents.h"
 
 void RegisterGameComponents() {
     RegisterLanguageComponents();
     RegisterProfileComponents();
+    RegisterMenuComponents();
     RegisterHandleComponents();
 }
