@@ -3,25 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "game/PoseGeometry.h"
 
 namespace {
 
-float Clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
-
-glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * Clamp01(t); }
-
-// Normalised linear blend along the shorter arc.
-glm::quat Blend(const glm::quat& p, glm::quat q, float t) {
-    t = Clamp01(t);
-    if (glm::dot(p, q) < 0.0f) q = -q;
-    return glm::normalize(glm::quat(p.w + (q.w - p.w) * t, p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t,
-                                    p.z + (q.z - p.z) * t));
-}
+using Geo = PoseGeometry;
 
 engine::Node* DirectChild(const engine::Node& parent, const std::string& name) {
     for (const auto& c : parent.Children())
@@ -56,7 +44,7 @@ void BeltManager::Start() {
 }
 
 void BeltManager::Update() {
-    alpha = Clamp01(alpha);
+    alpha = Geo::Clamp01(alpha);
     if (!belt) return;
 
     // The visible chain is walked as it is now; the key shapes as captured.
@@ -76,14 +64,14 @@ void BeltManager::Update() {
         glm::quat rotation;
         if (alpha < 0.5f) {
             const float t = 2.0f * alpha;
-            position = Lerp(beltLow_Child[i]->GetPosition(), beltMid_Child[i]->GetPosition(), t);
-            rotation = Blend(beltLow_Child[i]->GetRotation(), beltMid_Child[i]->GetRotation(), t);
+            position = Geo::Lerp(beltLow_Child[i]->GetPosition(), beltMid_Child[i]->GetPosition(), t);
+            rotation = Geo::Blend(beltLow_Child[i]->GetRotation(), beltMid_Child[i]->GetRotation(), t);
         } else {
             const float t = 2.0f * (alpha - 0.5f);
-            const glm::vec3 up = Lerp(beltUp_Child[i]->GetPosition(), beltUp2_Child[i]->GetPosition(), alphaUp);
-            const glm::quat upRotation = Blend(beltUp_Child[i]->GetRotation(), beltUp2_Child[i]->GetRotation(), alphaUp);
-            position = Lerp(beltMid_Child[i]->GetPosition(), up, t);
-            rotation = Blend(beltMid_Child[i]->GetRotation(), upRotation, t);
+            const glm::vec3 up = Geo::Lerp(beltUp_Child[i]->GetPosition(), beltUp2_Child[i]->GetPosition(), alphaUp);
+            const glm::quat upRotation = Geo::Blend(beltUp_Child[i]->GetRotation(), beltUp2_Child[i]->GetRotation(), alphaUp);
+            position = Geo::Lerp(beltMid_Child[i]->GetPosition(), up, t);
+            rotation = Geo::Blend(beltMid_Child[i]->GetRotation(), upRotation, t);
         }
         bone->SetPosition(position);
         bone->SetRotation(rotation);

@@ -1,7 +1,5 @@
 #include "game/RagDollGUI.h"
 
-#include <algorithm>
-
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
@@ -10,6 +8,7 @@
 #include "game/BeltManager.h"
 #include "game/CameraManager.h"
 #include "game/GameManager.h"
+#include "game/PoseGeometry.h"
 #include "game/RagdollManager.h"
 #include "menu/MainScreen.h"
 #include "menu/MousePointerManager.h"
@@ -18,8 +17,6 @@ namespace {
 
 using Fader = Utility::Fader;
 using Part = RagDollGUI::SelectedPart;
-
-float Clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 
 std::size_t Index(Part part) { return static_cast<std::size_t>(part); }
 
@@ -67,7 +64,7 @@ RagDollGUI::Placement RagDollGUI::Place(glm::vec2 position, float dim, bool left
 
 float RagDollGUI::DensityFactor(float dpi) {
     if (dpi == 0.0f) return 1.0f;
-    return 1.0f - 0.5f * Clamp01((dpi - 218.0f) / 224.0f);
+    return 1.0f - 0.5f * PoseGeometry::Clamp01((dpi - 218.0f) / 224.0f);
 }
 
 void RagDollGUI::ApplyDrag(SelectedPart part, glm::vec2 axis, float k, bool firstGameVersion) {
