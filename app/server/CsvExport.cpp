@@ -37,6 +37,9 @@ void CsvExport::AppendPairs(std::string_view text, Fields& fields) {
         if (end == std::string_view::npos) end = text.size();
         const std::string_view piece = text.substr(start, end - start);
         start = end + 1;
+        // The comma the game puts after the level even when a crash came
+        // with no details: nothing follows it, so no value grows a ",".
+        if (piece.empty() && end == text.size()) break;
         const auto colon = piece.find(':');
         if (colon == std::string_view::npos) {
             if (fields.size() > firstPair) fields.back().second += "," + std::string(piece);

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <system_error>
 
+#include "app/server/CrashStats.h"
 #include "app/server/CsvExport.h"
 #include "app/server/PostgresResearchStore.h"
 #include "app/server/ResearchProtocol.h"
@@ -23,6 +24,7 @@ int ServerApp::Main(int argc, const char* const* argv, std::ostream& out, std::o
     case ServerOptions::Command::Serve: return Serve(*options);
     case ServerOptions::Command::Dump: return Dump(*options, out);
     case ServerOptions::Command::Export: return Export(*options, out);
+    case ServerOptions::Command::Stats: return Stats(*options, out);
     case ServerOptions::Command::Help: break;
     }
     out << ServerOptions::Usage();
@@ -114,4 +116,18 @@ int ServerApp::Export(const ServerOptions& options, std::ostream& out) {
     const auto store = OpenStore(options, true);
     if (!store) return 1;
     return (options.profiles ? CsvExport::Profiles(*store, out) : CsvExport::Lines(*store, out)) ? 0 : 1;
+}
+
+int ServerApp::Stats(const ServerOptions& options, std::ostream& out) {
+    const auto store = OpenStore(options, true);
+    if (!store) return 1;
+    CrashStats stats;
+    // Half-read counts would look like real ones: print nothing then.
+    if (!stats.Collect(*store)) return 1;
+    if (stats.unreadable > 0)
+        engine::Log::Warning("research stats: " + std::to_string(stats.unreadable) +
+                             " crash lines could not be read (their level or posture flags); `dump` shows them");
+    out << stats.Report();
+    out.flush();
+    return out ? 0 : 1;
 }

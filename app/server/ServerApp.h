@@ -6,6 +6,8 @@
 //   dump   prints every stored line, oldest first, one a line (or, with
 //          --profiles, "user<TAB>record" a line) so a person can check them
 //   export --csv  the lines (or profiles) as CSV with their fields in columns
+//   stats  per scenario, the number of crashes and the share with each
+//          region injured (CrashStats)
 // Exit status 0 on success, 1 when the store cannot be opened or read or the
 // port cannot be bound, 2 for a bad command line.
 // ---------------------------------------------------------------------------
@@ -28,6 +30,7 @@ public:
     static int Serve(const ServerOptions& options);
     static int Dump(const ServerOptions& options, std::ostream& out);
     static int Export(const ServerOptions& options, std::ostream& out);
+    static int Stats(const ServerOptions& options, std::ostream& out);
 
     // A stored text as dump prints it: control characters as \xHH and '\'
     // doubled, so every record stays on one output line and reads back

@@ -45,6 +45,7 @@ const char* ServerOptions::Usage() {
            "                                   [--storage sqlite|postgres]\n"
            "       altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]\n"
            "                                   [--storage sqlite|postgres]\n"
+           "       altuvo-research-server stats [--settings FILE] [--data-dir D] [--storage sqlite|postgres]\n"
            "Settings: [server] of settings/research-server.ini; ALTUVO_SERVER_<KEY> overrides any of them\n"
            "(prefer ALTUVO_SERVER_TOKEN to --token: the command line is visible to other users).\n";
 }
@@ -126,20 +127,23 @@ std::optional<ServerOptions> ServerOptions::Parse(int argc, const char* const* a
             else given[it->second] = value;
             continue;
         }
-        if (!sawCommand && (a == "serve" || a == "dump" || a == "export")) {
-            options.command = a == "serve" ? Command::Serve : a == "dump" ? Command::Dump : Command::Export;
+        if (!sawCommand && (a == "serve" || a == "dump" || a == "export" || a == "stats")) {
+            options.command = a == "serve"   ? Command::Serve
+                              : a == "dump"  ? Command::Dump
+                              : a == "stats" ? Command::Stats
+                                             : Command::Export;
             sawCommand = true;
             continue;
         }
         // Only the option's name: "--token=..." must not echo its value.
-        error = "unknown argument: " + (a.rfind("--", 0) == 0 ? a.substr(0, a.find('=')) : std::string("a command other than serve, dump or export"));
+        error = "unknown argument: " + (a.rfind("--", 0) == 0 ? a.substr(0, a.find('=')) : std::string("a command other than serve, dump, export or stats"));
         return std::nullopt;
     }
     if (!sawCommand) {
-        error = "no command (serve, dump or export)";
+        error = "no command (serve, dump, export or stats)";
         return std::nullopt;
     }
-    if (options.profiles && options.command == Command::Serve) {
+    if (options.profiles && (options.command == Command::Serve || options.command == Command::Stats)) {
         error = "--profiles belongs to dump and export";
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 //                                [--storage sqlite|postgres]
 //   altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]
 //                                [--storage sqlite|postgres]
+//   altuvo-research-server stats [--settings FILE] [--data-dir D] [--storage sqlite|postgres]
 //   altuvo-research-server --help
 //
 // Values come from the settings file's [server] section (environment
@@ -24,7 +25,7 @@
 
 class ServerOptions {
 public:
-    enum class Command : int { Help = 0, Serve = 1, Dump = 2, Export = 3 };
+    enum class Command : int { Help = 0, Serve = 1, Dump = 2, Export = 3, Stats = 4 };
     enum class Storage : int { Sqlite = 0, Postgres = 1 };
 
     Command command = Command::Help;

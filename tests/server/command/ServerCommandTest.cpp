@@ -146,6 +146,9 @@ TEST_F(ServerCommand, BadCommandLinesAreRefusedWithoutEchoingSecrets) {
         {{"serve", "--settings", s, "--profiles"}, "dump"},
         {{"export", "--settings", s}, "--csv"},
         {{"dump", "--csv", "--settings", s}, "--csv belongs to export"},
+        {{"stats", "--csv", "--settings", s}, "--csv belongs to export"},
+        {{"stats", "--profiles", "--settings", s}, "dump"},
+        {{"stats", "stats", "--settings", s}, "unknown argument"},
         {{"serve", "--settings", (dir / "missing.ini").string()}, "cannot read"},
     };
     for (const auto& c : cases) {

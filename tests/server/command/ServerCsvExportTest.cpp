@@ -29,6 +29,8 @@ TEST(ServerCsvExport, SplitsEveryKindOfLineIntoFields) {
         {head + ",type:TIPS", with({{"type", "TIPS"}})},
         {head + ",type:CRASH,level:SCN_B,rawHead:0.5,head:1,handsHelper:2,bundleVersion:14",
          with({{"type", "CRASH"}, {"level", "SCN_B"}, {"rawHead", "0.5"}, {"head", "1"}, {"handsHelper", "2"}, {"bundleVersion", "14"}})},
+        // A crash without details still ends in the comma after the level.
+        {head + ",type:CRASH,level:SCN_A,", with({{"type", "CRASH"}, {"level", "SCN_A"}})},
         // A decimal comma stays with its value.
         {head + ",type:CRASH,level:SCN_A,rawHead:0,5,head:1", with({{"type", "CRASH"}, {"level", "SCN_A"}, {"rawHead", "0,5"}, {"head", "1"}})},
         // The "ERR" user of a player without an identifier, and a session already closed.
