@@ -1,6 +1,8 @@
 #include "game/GameComponents.h"
 
+#include "game/CrashComponents.h"
 #include "game/HandleComponents.h"
+#include "game/PoseComponents.h"
 #include "menu/LanguageManager.h"
 #include "menu/MenuComponents.h"
 #include "profile/ProfileComponents.h"
@@ -10,4 +12,6 @@ void RegisterGameComponents() {
     RegisterProfileComponents();
     RegisterMenuComponents();
     RegisterHandleComponents();
+    RegisterPoseComponents();
+    RegisterCrashComponents();
 }
