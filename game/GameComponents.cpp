@@ -1,6 +1,5 @@
 #include "game/GameComponents.h"
 
-#include "game/CrashComponents.h"
 #include "game/HandleComponents.h"
 #include "game/PoseComponents.h"
 #include "menu/LanguageManager.h"
@@ -13,5 +12,4 @@ void RegisterGameComponents() {
     RegisterMenuComponents();
     RegisterHandleComponents();
     RegisterPoseComponents();
-    RegisterCrashComponents();
 }
