@@ -1,5 +1,6 @@
 #include "game/GameComponents.h"
 
+#include "game/CrashComponents.h"
 #include "game/HandleComponents.h"
 #include "game/PoseComponents.h"
 #include "menu/LanguageManager.h"
@@ -12,4 +13,5 @@ void RegisterGameComponents() {
     RegisterMenuComponents();
     RegisterHandleComponents();
     RegisterPoseComponents();
+    RegisterCrashComponents();
 }
