@@ -1,0 +1,193 @@
+// Scripted drags on the real game scene, headless as the game runs: the
+// first scene, then "Altuvo_Male" started the way a development run starts
+// it. Each drag aims at the handle's named icon, so these also check that
+// the scene's body points put the handles where a press finds them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "app/altuvo/CommandLine.h"
+#include "app/altuvo/Services.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GuiService.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/net/Network.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "game/BeltManager.h"
+#include "game/CameraManager.h"
+#include "game/RagDollGUI.h"
+#include "game/RagdollManager.h"
+#include "menu/MainScreen.h"
+
+namespace {
+
+using Part = RagDollGUI::SelectedPart;
+constexpr float kFrame = 1.0f / 60.0f;
+
+class SceneDragTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        dir = fs::temp_directory_path() / ("altuvo-handles-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::Platform::SetDataDir(dir);
+        ASSERT_TRUE(engine::Prefs::Open(dir / "prefs.sqlite"));
+        // A research server nobody answers on: nothing leaves the machine.
+        engine::Settings::Clear();
+        engine::Settings::LoadText("[research]\nurl = http://127.0.0.1:9\ntoken = t\nscript = /s.php\n"
+                                   "connect_timeout = 1\ntimeout = 1\n");
+        engine::Network::overrideReachable = false;
+        Services::RegisterComponents();
+        CommandLine opts;
+        opts.headless = true;
+        Services::InstallHeadless(opts);
+        engine::GuiService::ConnectScript(script);
+        engine::Loop::AddService(&script);
+
+        // As a development run with --scene starts.
+        engine::Platform::isEditor = true;
+        engine::SceneManager::LoadScene("Start");
+        engine::Loop::Step(0.0f);
+        engine::SceneManager::LoadScene("Altuvo_Male");
+        ASSERT_EQ(engine::SceneManager::ActiveName(), "Altuvo_Male");
+        engine::Node* ragdoll = engine::SceneManager::Active().FindAnywhere("Ragdoll");
+        ASSERT_NE(ragdoll, nullptr);
+        pose = ragdoll->GetComponent<RagdollManager>();
+        ASSERT_NE(pose, nullptr);
+        Seconds(3.0f);   // past the scene's fade-in, the camera resting on the main view
+        ASSERT_TRUE(MainScreen::allowInteraction);
+        ASSERT_FLOAT_EQ(CameraManager::alfaBelt, 1.0f);
+    }
+    void TearDown() override {
+        engine::Loop::RemoveService(&script);
+        engine::Loop::Shutdown();
+        Services::Shutdown();
+        engine::Prefs::Close();
+        engine::Network::overrideReachable.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    static void Seconds(float s) {
+        for (float t = 0; t < s - 1e-4f; t += kFrame) engine::Loop::Step(kFrame);
+    }
+    // Runs "drag @name dx dy seconds" to its release, plus a few frames for
+    // the smoothed pose to settle.
+    void Drag(const char* name, float dx, float dy, float seconds = 0.5f, float settle = 0.5f) {
+        ASSERT_TRUE(engine::GUI::FindNamedRect(name).has_value()) << name << " is not drawn";
+        script.Load("at " + std::to_string(engine::Time::time + 0.05) + " drag @" + name + " " +
+                    std::to_string(dx) + " " + std::to_string(dy) + " " + std::to_string(seconds));
+        for (int f = 0; f < 600 && !script.Finished(); ++f) engine::Loop::Step(kFrame);
+        ASSERT_TRUE(script.Finished());
+        Seconds(settle);
+        EXPECT_EQ(RagDollGUI::selected, Part::None);
+    }
+
+    std::filesystem::path dir;
+    engine::ScriptedInput script;
+    RagdollManager* pose = nullptr;
+};
+
+} // namespace
+
+TEST_F(SceneDragTest, DraggingTheBackLeftBendsTheTrunkForward) {
+    const glm::vec3 head = pose->back[3]->GetPosition();
+    Drag("Head", -140, 0);
+    EXPECT_EQ(RagdollManager::backAlpha, 0.0f);
+    EXPECT_TRUE(RagdollManager::backInRightPosition);
+    const glm::vec3 bent = pose->back[3]->GetPosition();
+    EXPECT_GT(bent.z - head.z, 0.1f) << "the head goes forward";
+    EXPECT_LT(bent.y - head.y, -0.05f) << "and down";
+    EXPECT_TRUE(RagDollGUI::modified[static_cast<std::size_t>(Part::Head)]);
+}
+
+TEST_F(SceneDragTest, DraggingTheFeetRightTucksThemBack) {
+    const float before = pose->leftFoot->localPosition.z;
+    Drag("Feet", 70, 0);
+    EXPECT_EQ(RagdollManager::feetAlpha, 0.0f);
+    EXPECT_TRUE(RagdollManager::feetInRightPosition);
+    EXPECT_NEAR(pose->leftFoot->localPosition.z, pose->feetValues.x, 1e-3f);
+    EXPECT_LT(pose->leftFoot->localPosition.z, before);
+    EXPECT_TRUE(RagDollGUI::modified[static_cast<std::size_t>(Part::Feet)]);
+}
+
+TEST_F(SceneDragTest, DraggingTheHandsMovesTheLeftHand) {
+    const glm::vec3 hand = pose->leftHand->GetPosition();
+    const glm::vec2 alpha = RagdollManager::handsAlpha;
+    Drag("Hands", -75, 100, 1.0f, 1.0f);
+    EXPECT_GT(glm::distance(pose->leftHand->GetPosition(), hand), 0.05f);
+    EXPECT_NE(RagdollManager::handsAlpha, alpha);
+    EXPECT_TRUE(RagDollGUI::modified[static_cast<std::size_t>(Part::Hands)]);
+}
+
+TEST_F(SceneDragTest, DraggingTheBeltGoesToTheBeltViewAndTheReleaseComesBack) {
+    auto* beltManager = engine::SceneManager::Active().FindAnywhere("SeatBelt")->GetComponent<BeltManager>();
+    ASSERT_NE(beltManager, nullptr);
+    engine::Node* buckle = beltManager->belt->Child(beltManager->belt->ChildCount() / 2);
+    const glm::vec3 low = buckle->GetPosition();
+
+    script.Load("at " + std::to_string(engine::Time::time + 0.05) + " drag @Belt 100 0 1.5");
+    Seconds(1.3f);
+    EXPECT_EQ(RagDollGUI::selected, Part::Belt);
+    EXPECT_EQ(CameraManager::mode, CameraManager::Mode::Belt);
+    EXPECT_FLOAT_EQ(CameraManager::alfaBelt, 0.0f) << "a 1 s blend, ended";
+    Seconds(0.5f);
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(RagDollGUI::selected, Part::None);
+    EXPECT_NEAR(BeltManager::alpha, 0.5f, 1e-3f);
+    EXPECT_TRUE(BeltManager::IsCorrectlyWorn(BeltManager::alpha));
+    EXPECT_GT(glm::distance(buckle->GetPosition(), low), 0.02f) << "the belt left its low shape";
+    EXPECT_EQ(CameraManager::mode, CameraManager::Mode::Main);
+    Seconds(1.1f);
+    EXPECT_FLOAT_EQ(CameraManager::alfaBelt, 1.0f);
+}
+
+TEST_F(SceneDragTest, FlagsTurnOnAtTheBraceThresholds) {
+    // Each step is a drag from where the last left the parameter. Back from
+    // 0.78 at 0.006 per pixel, feet from 0.45 at 0.007, belt from 0 at 0.005.
+    struct Step {
+        const char* handle;
+        float dx;
+        float (*value)();
+        float expected;
+        bool (*flag)();
+        bool on;
+    } steps[] = {
+        {"Head", -113, [] { return RagdollManager::backAlpha; }, 0.102f,
+         [] { return RagdollManager::backInRightPosition; }, false},
+        {"Head", -1, [] { return RagdollManager::backAlpha; }, 0.096f,
+         [] { return RagdollManager::backInRightPosition; }, true},
+        {"Feet", 49, [] { return RagdollManager::feetAlpha; }, 0.107f,
+         [] { return RagdollManager::feetInRightPosition; }, false},
+        {"Feet", 2, [] { return RagdollManager::feetAlpha; }, 0.093f,
+         [] { return RagdollManager::feetInRightPosition; }, true},
+        {"Belt", 39, [] { return BeltManager::alpha; }, 0.195f,
+         [] { return BeltManager::IsCorrectlyWorn(BeltManager::alpha); }, false},
+        {"Belt", 2, [] { return BeltManager::alpha; }, 0.205f,
+         [] { return BeltManager::IsCorrectlyWorn(BeltManager::alpha); }, true},
+        {"Belt", 118, [] { return BeltManager::alpha; }, 0.795f,
+         [] { return BeltManager::IsCorrectlyWorn(BeltManager::alpha); }, true},
+        {"Belt", 2, [] { return BeltManager::alpha; }, 0.805f,
+         [] { return BeltManager::IsCorrectlyWorn(BeltManager::alpha); }, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.handle << " by " << s.dx);
+        // The belt view hides the body handles' icons but keeps them named;
+        // wait for the camera to come back anyway, as a player would.
+        Drag(s.handle, s.dx, 0, 0.3f, 1.2f);
+        EXPECT_NEAR(s.value(), s.expected, 1e-4f);
+        EXPECT_EQ(s.flag(), s.on);
+    }
+}
