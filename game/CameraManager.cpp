@@ -59,7 +59,8 @@ void CameraManager::Awake() {
     cameraDamageViewS = FindAnchor(node, "Camera_Damage_ViewS");
     oldPlace = cameraBeltView;
     actualPlace = cameraMainView;
-    if (engine::Camera* camera = engine::Camera::Main()) cameraLink = camera->node;
+    if (!cameraLink)
+        if (engine::Camera* camera = engine::Camera::Main()) cameraLink = camera->node;
 }
 
 void CameraManager::Update() {

@@ -46,7 +46,7 @@ public:
     // --- Scene fields --------------------------------------------------------
     engine::AnimationCurve replayCamCurve;   // replay travel, 0 Start to 1 End, over t = 1 - replayCamTimer
     engine::AnimationCurve quakeCamCurve;    // replay shake amount over the same t
-    engine::Node* cameraLink = nullptr;      // the main camera's node, taken when the manager wakes
+    engine::Node* cameraLink = nullptr;      // the main camera's node; the scene may name it, else taken on waking
 
     // Switches to newMode. The same mode again changes nothing (a running
     // blend and the replay clock go on). A jump (immediate) leaves the fader

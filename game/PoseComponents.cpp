@@ -11,7 +11,8 @@ void RegisterPoseComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Type<CameraManager>("CameraManager")
         .Field("replayCamCurve", &CameraManager::replayCamCurve)
-        .Field("quakeCamCurve", &CameraManager::quakeCamCurve);
+        .Field("quakeCamCurve", &CameraManager::quakeCamCurve)
+        .Field("cameraLink", &CameraManager::cameraLink);
     ComponentRegistry::Type<AdaptCamera>("AdaptCamera")
         .Field("orig", &AdaptCamera::orig)
         .Field("final", &AdaptCamera::final);

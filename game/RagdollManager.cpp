@@ -107,6 +107,11 @@ void RagdollManager::Start() {
     allRigidbody = node->GetComponentsInChildren<engine::Rigidbody>(true);
     SetStartPosition(true);
     ResetHelper();
+    // The physics configures joints from the poses it sees at its first query
+    // or step. Show it the authored pose now, before the first update bends
+    // the trunk, or the arms would hang from wherever the first frame left
+    // the shoulders. A ray on no layer is such a query and hits nothing.
+    engine::Physics::Raycast(node->GetPosition(), PG::Up(), 0.001f, 0u);
 }
 
 void RagdollManager::SetStartPosition(bool initializeBack) {
@@ -323,7 +328,9 @@ glm::vec3 RagdollManager::CalculateHandPointLimited(const glm::vec3& P) {
     const int limitsLayer = engine::Layers::Find("Limits");
     if (limitsLayer >= 0 && length > 0.0f) {
         engine::RaycastHit rayHit;
-        if (engine::Physics::Raycast(c, u / length, kRayLength, 1u << limitsLayer, &rayHit)) {
+        // The seat in front may be a trigger (its contacts mark the injuries),
+        // and it still bounds the reach.
+        if (engine::Physics::Raycast(c, u / length, kRayLength, 1u << limitsLayer, &rayHit, true)) {
             hit = rayHit;
             dist = rayHit.distance;
         }

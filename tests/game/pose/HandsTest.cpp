@@ -78,15 +78,20 @@ TEST_F(HandsTest, WindowTiltsWithTheSmoothedBack) {
 
 TEST_F(HandsTest, OnlyALimitsColliderInTheWayShortensTheReach) {
     const glm::vec3 S = Shoulder();
-    auto wall = [&](const char* name, float distance, int layer) {
+    auto wall = [&](const char* name, float distance, int layer, bool trigger) {
         engine::Node* n = engine::SceneManager::Active().CreateRoot(name);
         n->layer = layer;
         n->localPosition = S + glm::vec3(0.0f, 0.0f, distance + 0.05f);
-        n->AddComponent<engine::BoxCollider>()->size = {1.0f, 1.0f, 0.1f};
+        auto* box = n->AddComponent<engine::BoxCollider>();
+        box->size = {1.0f, 1.0f, 0.1f};
+        box->isTrigger = trigger;
     };
-    wall("Curtain", 0.2f, engine::Layers::NameToLayer("Default"));
+    wall("Curtain", 0.2f, engine::Layers::NameToLayer("Default"), false);
     ExpectNear(rm->CalculateHandPointLimited(S + glm::vec3(0.0f, 0.0f, 1.0f)), S + glm::vec3(0.0f, 0.0f, 0.45f));
-    wall("Seat in front", 0.3f, engine::Layers::NameToLayer("Limits"));
+    // The seat in front is a trigger (its contacts mark injuries) and still bounds the reach.
+    wall("Seat in front", 0.35f, engine::Layers::NameToLayer("Limits"), true);
+    ExpectNear(rm->CalculateHandPointLimited(S + glm::vec3(0.0f, 0.0f, 1.0f)), S + glm::vec3(0.0f, 0.0f, 0.35f), 1e-3f);
+    wall("Cushion in front", 0.3f, engine::Layers::NameToLayer("Limits"), false);
     ExpectNear(rm->CalculateHandPointLimited(S + glm::vec3(0.0f, 0.0f, 1.0f)), S + glm::vec3(0.0f, 0.0f, 0.3f), 1e-3f);
     EXPECT_NEAR(rm->hit.distance, 0.3f, 1e-3f);
     // A target short of the wall is not affected by it.
