@@ -53,9 +53,9 @@ MARK = [0.8, 0.8, 0.8, 0]              # the damage mark starts invisible
 # ---------------------------------------------------------------------------
 # Cabin layout
 # ---------------------------------------------------------------------------
-PASSENGER_X = 0.35        # centre of the passenger's seat
+PASSENGER_X = 0.80        # centre of the passenger's seat
 SEAT_SPACING = 0.50       # seat centres across a row
-WALL_X = 1.62             # inner face of the side wall
+WALL_X = PASSENGER_X + 1.27   # inner face of the side wall, beyond the two other seats
 ROW_Z = -6.26             # our row: rear edge of the cushion (foot of the backrest)
 ROW_PITCH = 0.83          # rows behind ours, and the row in front in scenario A
 ROW_PITCH_B = 1.16        # the row in front in scenario B: out of the head's reach
@@ -236,11 +236,11 @@ def cabin_prefab():
     length_z = 9.0
     zc = -6.0
     children = [
-        node("Floor", (0.1, -0.05, zc), components=[
-            mesh("box", FLOOR, size=(4.4, 0.1, length_z)),
-            {"type": "BoxCollider", "size": vec((4.4, 0.1, length_z))}]),
-        shape_node("Carpet_Aisle", (-0.55, 0.002, zc), "box", [0.26, 0.30, 0.42, 1], size=(0.55, 0.004, length_z)),
-        shape_node("Ceiling", (0.0, 2.2, zc), "box", WALL, size=(4.0, 0.06, length_z)),
+        node("Floor", ((WALL_X - 2.4) * 0.5, -0.05, zc), components=[
+            mesh("box", FLOOR, size=(WALL_X + 2.4, 0.1, length_z)),
+            {"type": "BoxCollider", "size": vec((WALL_X + 2.4, 0.1, length_z))}]),
+        shape_node("Carpet_Aisle", (PASSENGER_X - 1.0, 0.002, zc), "box", [0.26, 0.30, 0.42, 1], size=(1.2, 0.004, length_z)),
+        shape_node("Ceiling", ((WALL_X - 2.4) * 0.5, 2.2, zc), "box", WALL, size=(WALL_X + 2.4, 0.06, length_z)),
     ]
     # Side wall with a window per row: panels below and above the openings,
     # pillars between them, a frame round each opening.
@@ -273,13 +273,13 @@ def cabin_prefab():
     # Overhead bins above the seats, on the wall side and over the aisle seats.
     bins = []
     for k, z in enumerate([ROW_Z + 0.9 * i for i in range(-4, 6)]):
-        bins.append(node("Bin_%d" % k, (1.05, BIN_Y + 0.17, z), children=[
+        bins.append(node("Bin_%d" % k, (WALL_X - 0.57, BIN_Y + 0.17, z), children=[
             shape_node("Bin_%d_Body" % k, (0, 0, 0), "roundedBox", BIN, size=(1.15, 0.36, 0.88), radius=0.05),
             shape_node("Bin_%d_Door" % k, (-0.58, -0.02, 0), "roundedBox", [0.97, 0.97, 0.95, 1], size=(0.02, 0.30, 0.84), radius=0.01),
             shape_node("Bin_%d_Latch" % k, (-0.595, 0.08, 0), "box", SEAT_DARK, size=(0.01, 0.04, 0.12)),
         ]))
     children.append(node("OverheadBins", children=bins))
-    children.append(shape_node("PassengerServiceUnit", (0.85, BIN_Y - 0.02, zc), "box", [0.84, 0.85, 0.86, 1],
+    children.append(shape_node("PassengerServiceUnit", (WALL_X - 0.75, BIN_Y - 0.02, zc), "box", [0.84, 0.85, 0.86, 1],
                                size=(0.7, 0.04, length_z)))
     # Our row (the passenger sits in its aisle seat) and the rows behind.
     children.append(seat_row("Row_Passenger", ROW_Z, False))
@@ -686,34 +686,43 @@ def look(eye, target):
     return look_rotation(sub(target, eye))
 
 
-CAM_MAIN = ((-0.849, 1.038, -6.053), (PASSENGER_X + 0.1, 0.70, -5.80))
-CAM_BELT = ((-0.30, 0.98, -5.62), (PASSENGER_X, 0.62, -6.02))
-CAM_REPLAY_START = ((-0.55, 0.85, -5.05), (PASSENGER_X, 0.85, -5.85))
-CAM_REPLAY_END = ((-1.05, 1.15, -5.55), (PASSENGER_X, 0.80, -5.95))
-CAM_DAMAGE = ((-1.15, 1.25, -5.35), (PASSENGER_X - 0.45, 0.75, -5.95))
-CAM_DAMAGE_S = ((-1.10, 1.15, -5.30), (PASSENGER_X - 0.40, 0.80, -5.95))
+# (eye, target, turn): the view looks at the target, then turns by `turn`
+# degrees about the vertical (positive to the screen's left, so the target
+# moves right on screen). The main view's eye is the aspect adaptation's wide
+# end; on narrower screens AdaptCamera moves it back and up.
+PX = PASSENGER_X
+CAM_MAIN = ((-0.849, 1.038, -6.053), (PX, 0.68, -5.86), 0.0)
+CAM_BELT = ((PX - 0.78, 0.98, -5.52), (PX - 0.05, 0.62, -6.0), 0.0)
+CAM_REPLAY_START = ((PX - 0.95, 0.72, -5.15), (PX, 0.80, -5.90), 0.0)
+CAM_REPLAY_END = ((PX - 1.45, 1.12, -5.55), (PX, 0.78, -5.92), 0.0)
+CAM_DAMAGE = ((PX - 1.55, 1.30, -5.05), (PX, 0.72, -5.92), 20.0)
+CAM_DAMAGE_S = ((PX - 1.50, 1.25, -5.10), (PX, 0.75, -5.92), 18.0)
+
+
+def view(eye, target, turn):
+    return eye, qmul(R(turn, DOWN), look(eye, target))
 
 
 def camera_nodes():
+    anchor = lambda name, v, comps=None: node(name, view(*v)[0], view(*v)[1], comps)  # noqa: E731
     anchors = [
-        node("Camera_Main_View", CAM_MAIN[0], look(*CAM_MAIN), [
+        anchor("Camera_Main_View", CAM_MAIN, [
             {"type": "AdaptCamera", "orig": [-0.849, 1.038, -6.053], "final": [-1.281, 1.162, -6.157]}]),
-        node("Camera_Belt_View", CAM_BELT[0], look(*CAM_BELT)),
-        node("Camera_Replay_View", CAM_REPLAY_START[0], look(*CAM_REPLAY_END)),
-        node("Camera_Replay_View_Start", CAM_REPLAY_START[0], look(*CAM_REPLAY_START)),
-        node("Camera_Replay_View_End", CAM_REPLAY_END[0], look(*CAM_REPLAY_END)),
-        node("Camera_Damage_View", CAM_DAMAGE[0], look(*CAM_DAMAGE)),
-        node("Camera_Damage_ViewS", CAM_DAMAGE_S[0], look(*CAM_DAMAGE_S)),
+        anchor("Camera_Belt_View", CAM_BELT),
+        anchor("Camera_Replay_View", CAM_REPLAY_END),
+        anchor("Camera_Replay_View_Start", CAM_REPLAY_START),
+        anchor("Camera_Replay_View_End", CAM_REPLAY_END),
+        anchor("Camera_Damage_View", CAM_DAMAGE),
+        anchor("Camera_Damage_ViewS", CAM_DAMAGE_S),
     ]
     manager = node("CameraManager", components=[{
         "type": "CameraManager",
-        "cameraLink": "Main Camera",
         # The replay travel eases out; the shake is a damped wobble.
         "replayCamCurve": [[0, 0, 0, 0], [0.6, 0.85, 1.2, 1.2], [1, 1, 0, 0]],
         "quakeCamCurve": [[0, 0], [0.6, 0], [0.65, 0.012], [0.7, -0.01], [0.75, 0.008], [0.8, -0.006],
                           [0.87, 0.004], [0.93, -0.002], [1, 0]],
     }], children=anchors)
-    cam = node("Main Camera", CAM_MAIN[0], look(*CAM_MAIN), [
+    cam = node("Main Camera", CAM_MAIN[0], view(*CAM_MAIN)[1], [
         {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.05, "farClipPlane": 120,
          "backgroundColor": [0.55, 0.72, 0.9, 1]}], tag="MainCamera")
     return manager, cam
