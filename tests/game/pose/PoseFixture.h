@@ -23,22 +23,13 @@
 #include "game/RagDollGUI.h"
 #include "game/RagdollManager.h"
 #include "profile/ProfileManager.h"
+#include "PoseExpect.h"
 
 namespace posetest {
 
 using engine::Node;
 
 constexpr float kDt = 1.0f / 60.0f;
-
-inline void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-inline void ExpectSameRotation(const glm::quat& actual, const glm::quat& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(std::fabs(glm::dot(actual, expected)), 1.0f, tolerance);
-}
 
 // Names and local poses only: the stored copy carries no bodies.
 inline void CloneTree(const Node& from, Node& to) {
