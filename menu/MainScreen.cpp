@@ -394,28 +394,54 @@ void MainScreen::KeyboardCompletion() {
 
 // --- Text -------------------------------------------------------------------------
 
-std::string MainScreen::BreakLines(std::string_view text, const engine::GUIStyle& style, float width) {
+namespace {
+
+// Greedy breaking of one paragraph (no line breaks in it) at `width`.
+std::vector<std::string_view> GreedyLines(std::string_view paragraph, const engine::GUIStyle& style, float width) {
     auto fits = [&](std::string_view line) { return style.CalcSize(line).x <= width; };
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < paragraph.size() && !fits(paragraph.substr(start))) {
+        // The longest run of words from `start` that fits, or one word.
+        std::size_t cut = paragraph.find(' ', start + 1);
+        for (std::size_t next = cut; next != std::string_view::npos && fits(paragraph.substr(start, next - start));
+             next = paragraph.find(' ', next + 1))
+            cut = next;
+        if (cut == std::string_view::npos) break;
+        lines.push_back(paragraph.substr(start, cut - start));
+        start = paragraph.find_first_not_of(' ', cut);
+        if (start == std::string_view::npos) start = paragraph.size();
+    }
+    lines.push_back(paragraph.substr(std::min(start, paragraph.size())));
+    return lines;
+}
+
+} // namespace
+
+std::string MainScreen::BreakLines(std::string_view text, const engine::GUIStyle& style, float width) {
     std::string out;
     std::size_t from = 0;
     while (true) {
         const std::size_t newline = text.find('\n', from);
         std::string_view paragraph = text.substr(from, newline == std::string_view::npos ? text.npos : newline - from);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
-        std::size_t start = 0;
-        while (start < paragraph.size() && !fits(paragraph.substr(start))) {
-            // The longest run of words from `start` that fits, or one word.
-            std::size_t cut = paragraph.find(' ', start + 1);
-            for (std::size_t next = cut; next != std::string_view::npos && fits(paragraph.substr(start, next - start));
-                 next = paragraph.find(' ', next + 1))
-                cut = next;
-            if (cut == std::string_view::npos) break;
-            out.append(paragraph.substr(start, cut - start));
-            out.push_back('\n');
-            start = paragraph.find_first_not_of(' ', cut);
-            if (start == std::string_view::npos) start = paragraph.size();
+        std::vector<std::string_view> lines = GreedyLines(paragraph, style, width);
+        // A sentence broken over two or three lines reads better with lines
+        // of about the same length than with one word left over: the
+        // narrowest width that needs no more lines.
+        if (lines.size() == 2 || lines.size() == 3) {
+            float low = 0.0f, high = width;
+            for (int i = 0; i < 12; ++i) {
+                const float mid = 0.5f * (low + high);
+                if (GreedyLines(paragraph, style, mid).size() <= lines.size()) high = mid;
+                else low = mid;
+            }
+            lines = GreedyLines(paragraph, style, high);
         }
-        out.append(paragraph.substr(std::min(start, paragraph.size())));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) out.push_back('\n');
+            out.append(lines[i]);
+        }
         if (newline == std::string_view::npos) break;
         out.push_back('\n');
         from = newline + 1;
@@ -804,7 +830,10 @@ void MainScreen::HelpMessages() {
     const char* key = helpMessages == 1 ? "Help_MSG1" : helpMessages == 2 ? "Help_MSG2" : nullptr;
     if (key == nullptr) return;
     GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.8f * helpMessageFader.GetCosValue());
-    WrappedLabel(Rect{0.03f * h, 0.03f * h, k * 0.58f * h, k * 0.14f * h}, Text(key), window);
+    // A one-line message sits in the middle of its box, not at the top edge.
+    engine::GUIStyle box = window;
+    box.alignment = engine::TextAnchor::MiddleCenter;
+    WrappedLabel(Rect{0.03f * h, 0.03f * h, k * 0.58f * h, k * 0.14f * h}, Text(key), box);
     GUI::color = kWhite;
 }
 

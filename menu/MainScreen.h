@@ -210,8 +210,9 @@ private:
 
 public:
     // Text broken into lines no wider than `width` (padding included) in
-    // `style`, at blanks; a word longer than a line stands alone. The text's
-    // own line breaks are kept ("\r\n" as one).
+    // `style`, at blanks; a word longer than a line stands alone. A sentence
+    // that takes two or three lines gets lines of about equal length. The
+    // text's own line breaks are kept ("\r\n" as one).
     static std::string BreakLines(std::string_view text, const engine::GUIStyle& style, float width);
     // A label whose lines are broken by BreakLines and then drawn without
     // the style's own wrapping, so each line sits where the alignment puts it

@@ -4,6 +4,8 @@
 // and the line breaking of long texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -183,6 +185,20 @@ TEST(MenuRules, LineBreakingKeepsParagraphsAndOverlongWords) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(MainScreen::BreakLines(c.text, style, c.width), c.expected);
     }
+}
+
+TEST(MenuRules, ASentenceOverTwoLinesGetsLinesOfAboutEqualLength) {
+    const engine::GUIStyle style = Style(20);
+    const std::string text = "You are now going to deal with an emergency landing";
+    // Just too narrow for the whole sentence: a greedy break would leave one
+    // word on the second line.
+    const float width = style.CalcSize(text).x - 5.0f;
+    const std::vector<std::string> lines = Lines(MainScreen::BreakLines(text, style, width));
+    ASSERT_EQ(lines.size(), 2u);
+    const float first = style.CalcSize(lines[0]).x, second = style.CalcSize(lines[1]).x;
+    EXPECT_LE(std::max(first, second), width);
+    EXPECT_GT(std::min(first, second), 0.6f * std::max(first, second)) << lines[0] << " / " << lines[1];
+    EXPECT_EQ(lines[0] + " " + lines[1], text);
 }
 
 TEST(MenuRules, WrappedHeightCountsEveryBrokenLine) {
