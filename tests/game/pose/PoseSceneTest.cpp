@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "engine/core/Layers.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GuiService.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
@@ -187,4 +190,60 @@ TEST_F(SceneFixture, TheSeatInFrontStopsTheHandsShortOfTheirReach) {
     RagDollGUI::selected = Part::None;
     Frames(1);
     EXPECT_GT(RagdollManager::handsAlpha.y, 0.1f) << "the handle snaps back to what the hand can reach";
+}
+
+TEST_F(SceneFixture, ScriptedDragsOfTheFourHandlesPoseThePassengerAndTurnTheFlagsOn) {
+    ProfileManager::gender = 1;
+    Load("Altuvo_Male");
+    MainScreen::allowInteraction = true;
+    engine::ScriptedInput script;
+    engine::GuiService::ConnectScript(script);
+    engine::Loop::AddService(&script);
+    struct Unplug {
+        engine::ScriptedInput* s;
+        ~Unplug() { engine::Loop::RemoveService(s); }
+    } unplug{&script};
+    Frames(30);   // the handles have been drawn, so their names resolve
+    EXPECT_FALSE(RagdollManager::backInRightPosition);
+    EXPECT_FALSE(RagdollManager::feetInRightPosition);
+    EXPECT_FALSE(RagdollManager::handsInRightPosition);
+
+    auto run = [&](const std::string& command, float seconds) {
+        script.Load("at " + std::to_string(engine::Time::time + 0.05) + " " + command + "\n");
+        Frames(static_cast<int>(seconds * 60.0f) + 12);
+        ASSERT_TRUE(script.Finished()) << command;
+    };
+    // Left bends the back, right tucks the feet back: both past their ends.
+    run("drag @Head -250 0 1", 1.0f);
+    EXPECT_EQ(RagdollManager::backAlpha, 0.0f);
+    EXPECT_TRUE(RagdollManager::backInRightPosition);
+    run("drag @Feet 150 0 1", 1.0f);
+    EXPECT_EQ(RagdollManager::feetAlpha, 0.0f);
+    EXPECT_TRUE(RagdollManager::feetInRightPosition);
+    Frames(30);   // the trunk settles
+
+    // The hands handle, dragged to the right value at 1 pixel per step of the table.
+    const glm::vec2 r{rm->HandsRightValue()};
+    const glm::vec2 h = RagdollManager::handsAlpha;
+    const int dx = static_cast<int>(std::lround((r.y - h.y) / 0.0035f));
+    const int dy = static_cast<int>(std::lround((r.x - h.x) / 0.0027f));
+    run("drag @Hands " + std::to_string(dx) + " " + std::to_string(dy) + " 1", 1.0f);
+    EXPECT_TRUE(RagdollManager::handsInRightPosition)
+        << "hands " << RagdollManager::handsAlpha.x << " " << RagdollManager::handsAlpha.y;
+
+    // Holding the belt handle takes the camera to the belt and the left hand
+    // to the belt's free end; letting go brings both back.
+    script.Load("at " + std::to_string(engine::Time::time + 0.05) + " press @Belt\n");
+    Frames(5);
+    script.Load("at " + std::to_string(engine::Time::time + 0.05) + " move 700 300\n");
+    Frames(70);
+    EXPECT_EQ(CameraManager::mode, CameraManager::Mode::Belt);
+    EXPECT_EQ(CameraManager::alfaBelt, 0.0f);
+    ExpectNear(rm->leftHand->GetPosition(), rm->leftHandTarget_BeltFree->GetPosition());
+    script.Load("at " + std::to_string(engine::Time::time + 0.05) + " release\n");
+    Frames(75);
+    EXPECT_EQ(CameraManager::mode, CameraManager::Mode::Main);
+    EXPECT_EQ(CameraManager::alfaBelt, 1.0f);
+    EXPECT_TRUE(RagdollManager::handsInRightPosition && RagdollManager::backInRightPosition &&
+                RagdollManager::feetInRightPosition);
 }
