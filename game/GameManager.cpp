@@ -533,7 +533,7 @@ void GameManager::DrawDamage(float posX, float posY, float dim, int i, bool /*ma
     label.normal.textColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     label.hover.textColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     label.alignment = engine::TextAnchor::UpperLeft;
-    label.wordWrap = true;
+    label.wordWrap = false;   // the texts carry their own line breaks
     label.fontSize = r.titleFontSize;
     engine::GUI::Label(r.title, titles[i], label);
     engine::GUI::DrawTexture(r.underline, Raw(blackRect));
@@ -573,6 +573,7 @@ void GameManager::DrawSuccessNext(int version, bool male, float alpha) {
     label.normal.textColor = ResultsOverlay::successTextColor;
     label.hover.textColor = ResultsOverlay::successTextColor;
     label.alignment = engine::TextAnchor::UpperCenter;
+    label.wordWrap = false;
     label.fontSize = r.textFontSize;
     const bool choice = version >= 1;
     engine::GUI::Label(r.firstText, LanguageManager::GetStringItem("Congratulations") +
