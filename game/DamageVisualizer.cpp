@@ -12,7 +12,8 @@
 void DamageVisualizer::Start() {
     if (!controlledMaterial) {
         const engine::Node* holder = markNode ? markNode : node;
-        if (auto* renderer = holder->GetComponent<engine::MeshRenderer>()) controlledMaterial = renderer->material;
+        markRenderer = holder->GetComponent<engine::MeshRenderer>();
+        if (markRenderer) controlledMaterial = markRenderer->material;
         else engine::Log::Warning("DamageVisualizer: no mark renderer for " + node->name);
     }
     audioSource = node->AddComponent<engine::AudioSource>();
@@ -23,7 +24,9 @@ void DamageVisualizer::Start() {
 }
 
 void DamageVisualizer::Update() {
-    if (controlledMaterial) controlledMaterial->color = glm::vec4(0.8f, 0.8f, 0.8f, MarkAlpha());
+    const float alpha = MarkAlpha();
+    if (controlledMaterial) controlledMaterial->color = glm::vec4(0.8f, 0.8f, 0.8f, alpha);
+    if (markRenderer) markRenderer->enabled = alpha > 0.0f;
     trasparencyfader.Update(engine::Time::deltaTime);
 }
 

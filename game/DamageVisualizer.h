@@ -10,7 +10,9 @@
 // its collider's node or its body's node.
 //
 // The mark is a material shared by the renderers that show it; its colour
-// is written every frame: RGB 0.8 with alpha 0.6 x the eased fade.
+// is written every frame: RGB 0.8 with alpha 0.6 x the eased fade. A mark
+// at alpha 0 is not drawn at all, so a replacement shader that ignores
+// alpha (the replay's) cannot show a region that was never marked.
 // ---------------------------------------------------------------------------
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
@@ -19,6 +21,7 @@
 namespace engine {
 class AudioSource;
 class Collider;
+class MeshRenderer;
 class Node;
 } // namespace engine
 
@@ -31,6 +34,7 @@ public:
     // its material becomes controlledMaterial when the region wakes.
     engine::Node* markNode = nullptr;
     engine::MaterialPtr controlledMaterial;   // the mark's material; none: nothing is drawn
+    engine::MeshRenderer* markRenderer = nullptr;   // the renderer whose material that is, when found
 
     // --- State -------------------------------------------------------------------
     bool enableVisualization = false;   // a front-seat contact may mark the region

@@ -104,12 +104,14 @@ TEST_F(MarkTest, FirstFrameSetsUpTheBoneCrackAndAnInvisibleMark) {
     EXPECT_EQ(mark->controlledMaterial, renderer->material);
     EXPECT_EQ(renderer->material->color, glm::vec4(0.8f, 0.8f, 0.8f, 0.0f));
     EXPECT_FALSE(mark->EnableVisualization());
+    EXPECT_FALSE(renderer->enabled) << "an unmarked region is not drawn at all";
 }
 
 TEST_F(MarkTest, AppliedMarkEasesToSixTenthsOverTwoSecondsAndResetHidesItNextFrame) {
     mark->ApplyDamage();
     Frames(50);   // 1 s: half way, where the ease is at half
     EXPECT_NEAR(Alpha(), 0.3f, 0.02f);
+    EXPECT_TRUE(renderer->enabled);
     Frames(60);
     EXPECT_FLOAT_EQ(Alpha(), 0.6f);
     EXPECT_FLOAT_EQ(renderer->material->color.r, 0.8f);
@@ -118,6 +120,7 @@ TEST_F(MarkTest, AppliedMarkEasesToSixTenthsOverTwoSecondsAndResetHidesItNextFra
     EXPECT_FALSE(mark->enableVisualization);
     Frame();
     EXPECT_EQ(Alpha(), 0.0f);
+    EXPECT_FALSE(renderer->enabled);
 }
 
 TEST_F(MarkTest, OnlyAnEnabledRegionTouchingAFrontSeatColliderIsMarked) {
