@@ -107,11 +107,10 @@ void RagdollManager::Start() {
     allRigidbody = node->GetComponentsInChildren<engine::Rigidbody>(true);
     SetStartPosition(true);
     ResetHelper();
-    // The physics configures joints from the poses it sees at its first query
-    // or step. Show it the authored pose now, before the first update bends
-    // the trunk, or the arms would hang from wherever the first frame left
-    // the shoulders. A ray on no layer is such a query and hits nothing.
-    engine::Physics::Raycast(node->GetPosition(), PG::Up(), 0.001f, 0u);
+    // The physics configures joints from the poses it sees first. Show it the
+    // authored pose now, before the first update bends the trunk, or the arms
+    // would hang from wherever the first frame left the shoulders.
+    engine::Physics::SyncTransforms();
 }
 
 void RagdollManager::SetStartPosition(bool initializeBack) {

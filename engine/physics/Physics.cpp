@@ -39,6 +39,8 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
 
 void Physics::Simulate(float dt) { PhysicsWorld::Get().Step(dt); }
 
+void Physics::SyncTransforms() { PhysicsWorld::Get().Prepare(0.0f); }
+
 Physics& Physics::Service() {
     static Physics service;
     return service;

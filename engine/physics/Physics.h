@@ -56,6 +56,12 @@ public:
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance = kInfinity,
                         std::uint32_t layerMask = Layers::kAll, RaycastHit* hit = nullptr, bool hitTriggers = false);
 
+    // Picks up now what the next step would: new or removed components,
+    // changed settings, nodes moved by code. Joints take their rest pose from
+    // what they see at this point, so a component that poses bodies in its
+    // first frame calls it first to pin the authored pose.
+    static void SyncTransforms();
+
     // --- Stepping -----------------------------------------------------------
     // One physics step of dt seconds with its trigger notices. The Loop calls
     // it through the service; tests and tools may call it directly.
