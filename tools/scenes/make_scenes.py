@@ -43,8 +43,8 @@ FLOOR = [0.33, 0.34, 0.37, 1]
 WALL = [0.90, 0.90, 0.88, 1]
 BIN = [0.93, 0.93, 0.91, 1]
 WINDOW_FRAME = [0.80, 0.80, 0.79, 1]
-BELT = [0.20, 0.22, 0.26, 1]
-BUCKLE = [0.72, 0.73, 0.75, 1]
+BELT = [0.13, 0.18, 0.32, 1]           # navy webbing
+BUCKLE = [0.84, 0.85, 0.87, 1]
 GRASS = [0.36, 0.52, 0.27, 1]
 HILL = [0.30, 0.46, 0.24, 1]
 HILL_FAR = [0.42, 0.56, 0.44, 1]
@@ -90,7 +90,7 @@ X_HANDS_WIDTH = 0.09            # the width of the default window (0.21, 0.3)
 
 # Trunk bend range per scenario: scenario A keeps the default; in scenario B
 # the trunk folds further so the head comes down to the knees.
-BACK_ROTATION = {"A": (-29.0, 8.0), "B": (-45.0, 8.0)}
+BACK_ROTATION = {"A": (-29.0, 8.0), "B": (-52.0, 8.0)}
 
 # ---------------------------------------------------------------------------
 # Avatars: lengths in metres
@@ -692,11 +692,11 @@ def look(eye, target):
 # end; on narrower screens AdaptCamera moves it back and up.
 PX = PASSENGER_X
 CAM_MAIN = ((-0.849, 1.038, -6.053), (PX, 0.68, -5.86), 0.0)
-CAM_BELT = ((PX - 0.78, 0.98, -5.52), (PX - 0.05, 0.62, -6.0), 0.0)
+CAM_BELT = ((PX - 0.95, 1.02, -5.62), (PX - 0.05, 0.62, -6.0), 0.0)
 CAM_REPLAY_START = ((PX - 0.95, 0.72, -5.15), (PX, 0.80, -5.90), 0.0)
 CAM_REPLAY_END = ((PX - 1.45, 1.12, -5.55), (PX, 0.78, -5.92), 0.0)
-CAM_DAMAGE = ((PX - 1.55, 1.30, -5.05), (PX, 0.72, -5.92), 20.0)
-CAM_DAMAGE_S = ((PX - 1.50, 1.25, -5.10), (PX, 0.75, -5.92), 18.0)
+CAM_DAMAGE = ((PX - 1.60, 1.30, -5.35), (PX, 0.72, -5.92), 20.0)
+CAM_DAMAGE_S = ((PX - 1.55, 1.22, -5.40), (PX, 0.75, -5.92), 22.0)
 
 
 def view(eye, target, turn):

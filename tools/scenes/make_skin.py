@@ -47,7 +47,9 @@ skin = {
     # Injury entries: a light card with dark text.
     "box": {"alignment": "UpperCenter", "wordWrap": True, "padding": [6, 6, 6, 6], "border": [16, 16, 16, 16],
             "normal": state("Box", DARK), "hover": state("Box", DARK), "active": state("Box", DARK)},
-    "label": {"alignment": "UpperLeft", "wordWrap": True, "padding": [2, 2, 2, 2],
+    # The left padding keeps titles and hints clear of the X-ray icon that
+    # reaches into their rectangles in the injury entries.
+    "label": {"alignment": "UpperLeft", "wordWrap": True, "padding": [18, 4, 2, 2],
               "normal": state(color=YELLOW), "hover": state(color=YELLOW)},
     "button": {"alignment": "MiddleCenter", "wordWrap": False, "padding": [10, 10, 6, 6], "border": [20, 20, 20, 20],
                "normal": state("Button", YELLOW), "hover": state("Button_Hover", YELLOW_BRIGHT),

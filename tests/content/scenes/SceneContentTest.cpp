@@ -323,34 +323,39 @@ TEST_P(GameScene, TheBeltHasItsKeyShapesAndTheHandlesTheirPoints) {
 // The passenger in its seat
 // ---------------------------------------------------------------------------
 
+// A first scene starts with the trunk at the bent end (the smoothed back
+// parameter starts at 0) and straightens; through that and after it every
+// body stays finite and inside the passenger's seat space, and once
+// straightened the passenger rests.
 TEST_P(GameScene, TwoSecondsOfPosingKeepEveryBodyFiniteAndInItsSeat) {
     Load();
-    struct Start {
-        engine::Rigidbody* rb;
-        glm::vec3 at;
-    };
-    std::vector<Start> start;
-    for (engine::Rigidbody* rb : Bodies()) start.push_back({rb, rb->node->GetPosition()});
-    ASSERT_FALSE(start.empty());
-    Seconds(2.0f);
-    for (const Start& s : start) {
-        SCOPED_TRACE(s.rb->node->name);
-        const glm::vec3 p = s.rb->node->GetPosition();
-        ASSERT_TRUE(Finite(p));
-        ASSERT_TRUE(Finite(s.rb->GetVelocity()));
-        if (s.rb->node->IsChildOf(ragdollNode)) {
-            // Posed, the passenger only settles: nothing flies off or sinks.
-            EXPECT_LT(glm::length(p - s.at), 0.35f);
-            EXPECT_LT(glm::length(s.rb->GetVelocity()), 1.0f);
-            EXPECT_GT(p.y, 0.0f);
+    const std::vector<engine::Rigidbody*> bodies = Bodies();
+    ASSERT_FALSE(bodies.empty());
+    const glm::vec3 seat = rm->back[0]->GetPosition();
+    std::vector<glm::vec3> settled;
+    for (int frame = 0; frame < 120; ++frame) {
+        Frames(1);
+        for (engine::Rigidbody* rb : bodies) {
+            const glm::vec3 p = rb->node->GetPosition();
+            ASSERT_TRUE(Finite(p) && Finite(rb->GetVelocity())) << rb->node->name << " frame " << frame;
+            if (!rb->node->IsChildOf(ragdollNode)) continue;
+            ASSERT_GT(p.y, 0.0f) << rb->node->name << " frame " << frame;
+            ASSERT_LT(glm::distance(p, seat), 1.0f) << rb->node->name << " frame " << frame;
         }
+        if (frame == 59)
+            for (engine::Rigidbody* rb : bodies) settled.push_back(rb->node->GetPosition());
     }
-    // The limbs stay joined: each forearm ends at its hand, each calf at its foot.
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (!bodies[i]->node->IsChildOf(ragdollNode)) continue;
+        EXPECT_LT(glm::distance(bodies[i]->node->GetPosition(), settled[i]), 0.03f) << bodies[i]->node->name;
+        EXPECT_LT(glm::length(bodies[i]->GetVelocity()), 0.2f) << bodies[i]->node->name;
+    }
+    // The limbs stay joined: each arm ends at its hand, each leg at its foot.
     for (const char* pair : {"L", "R"}) {
         const std::string s(pair);
         auto pos = [&](const std::string& bone) { return ragdollNode->Find("Bip001 " + s + " " + bone)->GetPosition(); };
-        EXPECT_LT(glm::distance(pos("UpperArm"), pos("Hand")), 0.75f) << s;
-        EXPECT_LT(glm::distance(pos("Thigh"), pos("Foot")), 1.0f) << s;
+        EXPECT_LT(glm::distance(pos("UpperArm"), pos("Hand")), 0.7f) << s;
+        EXPECT_LT(glm::distance(pos("Thigh"), pos("Foot")), 0.95f) << s;
     }
 }
 
@@ -424,6 +429,37 @@ TEST_P(GameScene, InScenarioAOnlyTheBentHeadRestsAgainstTheSeatInFront) {
     Seconds(1.0f);
     if (IsScenarioB(GetParam())) EXPECT_GT(gap(), 0.2f);
     else EXPECT_LT(std::abs(gap()), 0.03f) << gap();
+}
+
+// The crash in the authored posture (back, hands and feet all wrong): the
+// passenger is thrown forward into the seat in front, and the replay brings
+// the marks of the regions that struck it. In scenario A they only come from
+// such contacts, so the head, the near forearm and the near shin must reach
+// the seat; in scenario B the seat is out of reach and the marks come from
+// the crash sequence's timing. Either way nothing leaves the cabin.
+TEST_P(GameScene, ACrashInTheAuthoredPostureMarksTheRegionsThatStrikeTheSeatInFront) {
+    Load();
+    Seconds(1.0f);
+    GameManager* gm = Find("GameManager")->GetComponent<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->StartSequence(gm->CrashAnimation());
+    Seconds(18.0f);
+    ASSERT_TRUE(gm->isCrashed);
+    EXPECT_EQ(gm->damageNumber, 4.0f);
+    for (int r : {0, 1, 3}) {
+        DamageVisualizer* mark = gm->bloodLimbs[static_cast<std::size_t>(r)];
+        ASSERT_NE(mark, nullptr);
+        if (!IsScenarioB(GetParam())) EXPECT_TRUE(mark->isCollided) << mark->node->name;
+        EXPECT_GT(mark->controlledMaterial->color.a, 0.5f) << mark->node->name;   // the mark shows
+    }
+    for (engine::Rigidbody* rb : Bodies()) {
+        const glm::vec3 p = rb->node->GetPosition();
+        ASSERT_TRUE(Finite(p)) << rb->node->name;
+        if (rb->node->IsChildOf(ragdollNode)) {
+            EXPECT_GT(p.y, -0.05f) << rb->node->name;
+            EXPECT_LT(glm::distance(p, rm->back[0]->GetPosition()), 1.3f) << rb->node->name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GameScene, ::testing::ValuesIn(kGameScenes),
