@@ -131,8 +131,12 @@ GuiFont::Layout GuiFont::LayoutText(std::string_view text, int size, float wrapW
         }
         const char* eol;
         if (wrap) {
-            eol = font->CalcWordWrapPositionA(scale, s, end, wrapWidth);
-            if (eol <= s) eol = std::min(end, s + Utf8Length(static_cast<unsigned char>(*s)));
+            // The wrap search does not stop at a line break: give it one line.
+            const char* nl = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
+            const char* lineLimit = nl ? nl : end;
+            eol = font->CalcWordWrapPositionA(scale, s, lineLimit, wrapWidth);
+            if (eol <= s) eol = std::min(lineLimit, s + Utf8Length(static_cast<unsigned char>(*s)));
+            if (eol > lineLimit) eol = lineLimit;
         } else {
             eol = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
             if (!eol) eol = end;

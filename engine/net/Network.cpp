@@ -1,13 +1,14 @@
 #include "engine/net/Network.h"
 
+#include <chrono>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
 
 namespace engine {
 
-bool Network::IsReachable() {
-    if (overrideReachable) return *overrideReachable;
+namespace {
+bool AskTheSystem() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool reachable = false;
@@ -20,6 +21,22 @@ bool Network::IsReachable() {
     }
     freeifaddrs(list);
     return reachable;
+}
+} // namespace
+
+bool Network::IsReachable() {
+    if (overrideReachable) return *overrideReachable;
+    // Callers ask every frame; the interface list is asked at most once a
+    // second (it is a system call walking every interface).
+    using clock = std::chrono::steady_clock;
+    static clock::time_point askedAt{};
+    static bool answer = false;
+    const auto now = clock::now();
+    if (askedAt == clock::time_point{} || now - askedAt >= std::chrono::seconds(1)) {
+        answer = AskTheSystem();
+        askedAt = now;
+    }
+    return answer;
 }
 
 } // namespace engine

@@ -2,7 +2,8 @@
 // ---------------------------------------------------------------------------
 // Network: whether the device can reach a network at all. Reachable means
 // some interface other than loopback is up and running with an address; it
-// says nothing about a particular server.
+// says nothing about a particular server. The answer is at most one second
+// old.
 // ---------------------------------------------------------------------------
 #include <optional>
 

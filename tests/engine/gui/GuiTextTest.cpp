@@ -155,3 +155,15 @@ TEST_F(TextFieldTest, FocusedFieldDrawsItsTextAndACaret) {
     EXPECT_TRUE(caret);
     EXPECT_TRUE(label);
 }
+
+TEST(GuiMeasureTest, WrappedTextKeepsItsOwnLineBreaks) {
+    const GUIStyle wrapped = Style(20, true);
+    // Three short lines fit any width: a wrapped layout must still break at
+    // each "\n", and no line may carry one.
+    const std::string text = "SKULL FRACTURE\nkeep the head\nagainst the seat";
+    EXPECT_EQ(wrapped.CalcHeight(text, 2000.0f), 60.0f);
+    const auto layout = GuiFont::Instance().LayoutText(text, 20, 2000.0f);
+    ASSERT_EQ(layout.lines.size(), 3u);
+    for (const auto& line : layout.lines)
+        EXPECT_EQ(text.substr(line.begin, line.end - line.begin).find('\n'), std::string::npos);
+}
