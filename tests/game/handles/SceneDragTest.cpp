@@ -2,67 +2,39 @@
 // first scene, then "Altuvo_Male" started the way a development run starts
 // it. Each drag aims at the handle's named icon, so these also check that
 // the scene's body points put the handles where a press finds them.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include <glm/glm.hpp>
 
-#include "app/altuvo/CommandLine.h"
-#include "app/altuvo/Services.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Node.h"
-#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiService.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
-#include "engine/prefs/Prefs.h"
 #include "game/BeltManager.h"
 #include "game/CameraManager.h"
 #include "game/RagDollGUI.h"
 #include "game/RagdollManager.h"
 #include "menu/MainScreen.h"
+#include "tests/support/GameSceneTest.h"
 
 namespace {
 
 using Part = RagDollGUI::SelectedPart;
-constexpr float kFrame = 1.0f / 60.0f;
 
-class SceneDragTest : public ::testing::Test {
+class SceneDragTest : public GameSceneTest {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        dir = fs::temp_directory_path() / ("altuvo-handles-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::Platform::SetDataDir(dir);
-        ASSERT_TRUE(engine::Prefs::Open(dir / "prefs.sqlite"));
-        // A research server nobody answers on: nothing leaves the machine.
-        engine::Settings::Clear();
-        engine::Settings::LoadText("[research]\nurl = http://127.0.0.1:9\ntoken = t\nscript = /s.php\n"
-                                   "connect_timeout = 1\ntimeout = 1\n");
-        engine::Network::overrideReachable = false;
-        Services::RegisterComponents();
-        CommandLine opts;
-        opts.headless = true;
-        Services::InstallHeadless(opts);
+        GameSceneTest::SetUp();
         engine::GuiService::ConnectScript(script);
         engine::Loop::AddService(&script);
 
         // As a development run with --scene starts.
         engine::Platform::isEditor = true;
-        engine::SceneManager::LoadScene("Start");
-        engine::Loop::Step(0.0f);
-        engine::SceneManager::LoadScene("Altuvo_Male");
-        ASSERT_EQ(engine::SceneManager::ActiveName(), "Altuvo_Male");
+        LoadGameScene("Altuvo_Male");
         engine::Node* ragdoll = engine::SceneManager::Active().FindAnywhere("Ragdoll");
         ASSERT_NE(ragdoll, nullptr);
         pose = ragdoll->GetComponent<RagdollManager>();
@@ -73,16 +45,9 @@ protected:
     }
     void TearDown() override {
         engine::Loop::RemoveService(&script);
-        engine::Loop::Shutdown();
-        Services::Shutdown();
-        engine::Prefs::Close();
-        engine::Network::overrideReachable.reset();
-        std::filesystem::remove_all(dir);
+        GameSceneTest::TearDown();
     }
 
-    static void Seconds(float s) {
-        for (float t = 0; t < s - 1e-4f; t += kFrame) engine::Loop::Step(kFrame);
-    }
     // Runs "drag @name dx dy seconds" to its release, plus a few frames for
     // the smoothed pose to settle.
     void Drag(const char* name, float dx, float dy, float seconds = 0.5f, float settle = 0.5f) {
@@ -95,7 +60,6 @@ protected:
         EXPECT_EQ(RagDollGUI::selected, Part::None);
     }
 
-    std::filesystem::path dir;
     engine::ScriptedInput script;
     RagdollManager* pose = nullptr;
 };
