@@ -69,6 +69,7 @@ BACKREST_PIVOT_Y = 0.42
 WINDOW_Y = (0.86, 1.30)   # window opening, bottom and top
 WINDOW_W = 0.30           # along z
 BIN_Y = 1.72
+CABIN_Z = (-11.0, 4.5)    # rear and front bulkheads
 
 # Ragdoll frame: every bone is a direct child of "Ragdoll", which stands here
 # without rotation. The hands flag reads "leftHandTarget" in this frame, so
@@ -233,8 +234,8 @@ def front_seat_nodes(row_name):
 
 
 def cabin_prefab():
-    length_z = 9.0
-    zc = -6.0
+    length_z = CABIN_Z[1] - CABIN_Z[0]
+    zc = (CABIN_Z[0] + CABIN_Z[1]) * 0.5
     children = [
         node("Floor", ((WALL_X - 2.4) * 0.5, -0.05, zc), components=[
             mesh("box", FLOOR, size=(WALL_X + 2.4, 0.1, length_z)),
@@ -250,7 +251,7 @@ def cabin_prefab():
     top_h = BIN_Y - WINDOW_Y[1]
     wall.append(shape_node("Wall_High", (wx, WINDOW_Y[1] + top_h * 0.5, zc), "box", WALL, size=(0.1, top_h, length_z)))
     wall.append(shape_node("Dado", (WALL_X - 0.01, 0.25, zc), "box", [0.62, 0.64, 0.67, 1], size=(0.04, 0.5, length_z)))
-    window_zs = [ROW_Z + 0.30 + ROW_PITCH * k for k in range(-4, 6)]
+    window_zs = [ROW_Z + 0.30 + ROW_PITCH * k for k in range(-6, 12)]
     edges = [zc - length_z * 0.5]
     for wz in window_zs:
         edges += [wz - WINDOW_W * 0.5, wz + WINDOW_W * 0.5]
@@ -272,7 +273,7 @@ def cabin_prefab():
     children.append(node("SideWall", children=wall))
     # Overhead bins above the seats, on the wall side and over the aisle seats.
     bins = []
-    for k, z in enumerate([ROW_Z + 0.9 * i for i in range(-4, 6)]):
+    for k, z in enumerate([ROW_Z + 0.9 * i for i in range(-6, 11)]):
         bins.append(node("Bin_%d" % k, (WALL_X - 0.57, BIN_Y + 0.17, z), children=[
             shape_node("Bin_%d_Body" % k, (0, 0, 0), "roundedBox", BIN, size=(1.15, 0.36, 0.88), radius=0.05),
             shape_node("Bin_%d_Door" % k, (-0.58, -0.02, 0), "roundedBox", [0.97, 0.97, 0.95, 1], size=(0.02, 0.30, 0.84), radius=0.01),
@@ -283,8 +284,11 @@ def cabin_prefab():
                                size=(0.7, 0.04, length_z)))
     # Our row (the passenger sits in its aisle seat) and the rows behind.
     children.append(seat_row("Row_Passenger", ROW_Z, False))
-    for k in range(1, 4):
+    for k in range(1, 6):
         children.append(seat_row("Row_Back%d" % k, ROW_Z - ROW_PITCH * k, False))
+    # Bulkheads close the cabin at both ends.
+    for name, z in (("Bulkhead_Front", CABIN_Z[1]), ("Bulkhead_Rear", CABIN_Z[0])):
+        children.append(shape_node(name, ((WALL_X - 2.4) * 0.5, 1.1, z), "box", WALL, size=(WALL_X + 2.4, 2.2, 0.08)))
     return node("Cabin", children=children)
 
 
@@ -492,7 +496,11 @@ def passenger_tree(avatar):
         theta = elbow_angle(el, wr)
         t0 = table[0] if s == "L" else table[1]
         hq = chain(R(theta, LEFT), t0)
-        to_bone = qconj(t0)   # mitt space -> bone space (the elbow turn cancels)
+        # Mitt space -> bone space. Both mitts take the left table's inverse:
+        # the left one then hangs as modelled, and at the attraction points,
+        # whose rotations both hands take, the right one shows the same
+        # resting look as the left (mirrored at the second point).
+        to_bone = qconj(table[0])
         palm = rotate(to_bone, (0, -0.07, 0))
         bones.append(node(ha_name, local(wr), hq, [
             rigidbody(mass("Hand"), True),
@@ -544,8 +552,11 @@ def hand_points(avatar, b):
     t0 = HAND_TABLE[a["skeleton"]][0]
     # Hand rotations the mitt should show at each point (mitt space, see
     # passenger_tree), turned into the pose model's world rotations.
+    # Beside the knees: hanging, fingers a little forward, palm to the leg.
     behind_knees = chain(R(-20, RIGHT))
-    under_thighs = chain(R(-70, RIGHT), R(-90, UP))
+    # Under the thighs: palm up, fingers towards the middle (the right hand
+    # takes this turned half round, so its fingers point inwards too).
+    under_thighs = from_basis((0, 1, 0), (-1, 0, 0), (0, 0, 1))
     on_buckle = chain(R(-80, RIGHT), R(-60, UP))
     ra = hands_point("A", avatar)
     rb = hands_point("B", avatar)
@@ -692,7 +703,7 @@ def look(eye, target):
 # end; on narrower screens AdaptCamera moves it back and up.
 PX = PASSENGER_X
 CAM_MAIN = ((-0.849, 1.038, -6.053), (PX, 0.68, -5.86), 0.0)
-CAM_BELT = ((PX - 0.95, 1.02, -5.62), (PX - 0.05, 0.62, -6.0), 0.0)
+CAM_BELT = ((PX - 0.98, 1.08, -5.80), (PX - 0.05, 0.60, -6.0), 0.0)
 CAM_REPLAY_START = ((PX - 0.95, 0.72, -5.15), (PX, 0.80, -5.90), 0.0)
 CAM_REPLAY_END = ((PX - 1.45, 1.12, -5.55), (PX, 0.78, -5.92), 0.0)
 CAM_DAMAGE = ((PX - 1.60, 1.30, -5.35), (PX, 0.72, -5.92), 20.0)
@@ -753,7 +764,9 @@ def scene(avatar, scenario):
     name = "Altuvo_%s%s" % (avatar, "" if scenario == "A" else "_Alt")
     front_z = ROW_Z + (ROW_PITCH if scenario == "A" else ROW_PITCH_B)
     front_row = seat_row("Row_Front", front_z, True)
-    further = seat_row("Row_Front2", front_z + ROW_PITCH, False)
+    # Rows further ahead fill the cabin up to the front bulkhead.
+    further = [seat_row("Row_Front%d" % (k + 2), front_z + ROW_PITCH * (k + 1), False)
+               for k in range(int((CABIN_Z[1] - 0.8 - front_z) / ROW_PITCH))]
     manager, cam = camera_nodes()
     passenger = {"name": "Ragdoll", "prefab": "Passenger" if avatar == "Male" else "Passenger_Female",
                  "components": [ragdoll_manager(scenario, avatar)]}
@@ -787,7 +800,7 @@ def scene(avatar, scenario):
     light = node("Key Light", (0, 3, -6), chain(R(125, UP), R(42, RIGHT)), [
         {"type": "Light", "color": [1.0, 0.97, 0.92, 1], "intensity": 0.95,
          "ambientColor": [0.42, 0.43, 0.47, 1]}])
-    nodes = [cam, manager, light, {"name": "Cabin", "prefab": "Cabin"}, front_row, further,
+    nodes = [cam, manager, light, {"name": "Cabin", "prefab": "Cabin"}, front_row] + further + [
              {"name": "Outside", "prefab": "Outside"}, game, handles, crash, base, belt]
     return name, {"name": name, "nodes": nodes}
 

@@ -25,9 +25,10 @@ run() {   # scene size script
 
 for scene in "${scenes[@]}"; do
     # The hands drag from the authored pose to the scenario's right value.
+    # Scenario B bends the back more slowly per pixel.
     case $scene in
-        *_Alt) hands="-34 -3" ;;
-        *) hands="-90 8" ;;
+        *_Alt) hands="-34 -3"; back=-220 ;;
+        *) hands="-90 8"; back=-160 ;;
     esac
     for size in 1280x720 2400x1080; do
         h=${size#*x}
@@ -45,7 +46,7 @@ SCRIPT
         # Back fully bent, feet tucked, belt across the pelvis, hands moved
         # forward and down to where the brace has them.
         cat > "$tag.brace.txt" <<SCRIPT
-at 3.5 drag @Head $(px -160) 0 1.0
+at 3.5 drag @Head $(px $back) 0 1.0
 at 5.0 drag @Feet $(px 90) 0 1.0
 at 6.5 drag @Belt $(px 100) 0 1.0
 at 9.0 drag @Hands $(px ${hands% *}) $(px ${hands#* }) 1.5
