@@ -39,15 +39,21 @@ void Node::SetActive(bool active) {
 }
 
 glm::mat4 Node::LocalToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
-    return parent ? parent->LocalToWorldMatrix() * local : local;
+    glm::mat4 m(1.0f);
+    for (const Node* n = this; n; n = n->parent)
+        m = glm::translate(glm::mat4(1.0f), n->localPosition) * glm::mat4_cast(n->localRotation) *
+            glm::scale(glm::mat4(1.0f), n->localScale) * m;
+    return m;
 }
 
 glm::mat4 Node::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
 
 glm::vec3 Node::GetPosition() const {
-    return parent ? glm::vec3(parent->LocalToWorldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+    // The same composition as LocalToWorldMatrix, without building matrices:
+    // world positions are read many times a frame by the pose and physics.
+    glm::vec3 p = localPosition;
+    for (const Node* n = parent; n; n = n->parent) p = n->localPosition + n->localRotation * (n->localScale * p);
+    return p;
 }
 
 void Node::SetPosition(const glm::vec3& world) {
@@ -55,7 +61,9 @@ void Node::SetPosition(const glm::vec3& world) {
 }
 
 glm::quat Node::GetRotation() const {
-    return parent ? glm::normalize(parent->GetRotation() * localRotation) : localRotation;
+    glm::quat q = localRotation;
+    for (const Node* n = parent; n; n = n->parent) q = n->localRotation * q;
+    return glm::normalize(q);
 }
 
 void Node::SetRotation(const glm::quat& world) {
@@ -91,7 +99,11 @@ glm::vec3 Node::GetLocalEulerAngles() const {
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
 
-glm::vec3 Node::TransformPoint(const glm::vec3& p) const { return glm::vec3(LocalToWorldMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Node::TransformPoint(const glm::vec3& p) const {
+    glm::vec3 w = p;
+    for (const Node* n = this; n; n = n->parent) w = n->localPosition + n->localRotation * (n->localScale * w);
+    return w;
+}
 glm::vec3 Node::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
