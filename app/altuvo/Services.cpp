@@ -72,7 +72,9 @@ void Services::RegisterComponents() {
 
 void Services::InstallHeadless(const CommandLine& opts) {
     InstallScript(opts);
-    backends.renderer = std::make_unique<engine::NullRenderer>(opts.width, opts.height);
+    auto null = std::make_unique<engine::NullRenderer>(opts.width, opts.height);
+    null->recordViews = false;   // nothing reads a headless run's draw lists
+    backends.renderer = std::move(null);
     InstallCommon(opts, true);
 }
 

@@ -20,8 +20,12 @@ public:
     }
 
     int framesFinished = 0;    // EndFrame calls so far
+    // Builds the draw lists every frame (LastViews). A headless game run
+    // reads none of them and turns this off: it is most of a frame's cost.
+    bool recordViews = true;
 
 protected:
+    bool WantsViews() const override { return recordViews; }
     void BeginFrame() override;
     void FinishFrame() override;
 

@@ -52,6 +52,7 @@ std::vector<Renderer::DrawItem> Renderer::CollectDrawItems(Camera& camera) {
 void Renderer::Render() {
     BeginFrame();
     views.clear();
+    if (!WantsViews()) return;
     std::vector<Camera*> cameras;
     for (Camera* c : Camera::AllCameras())
         if (c->IsActiveAndEnabled()) cameras.push_back(c);

@@ -94,6 +94,8 @@ public:
     virtual std::shared_ptr<Texture> ReadFrame() { return nullptr; }
 
 protected:
+    // False: Render() builds no draw lists this frame (LastViews stays empty).
+    virtual bool WantsViews() const { return true; }
     virtual void BeginFrame() {}
     virtual void DrawView(const View& /*view*/) {}
     virtual void DrawWithoutCamera() {}
