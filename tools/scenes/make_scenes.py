@@ -241,7 +241,9 @@ def cabin_prefab():
             mesh("box", FLOOR, size=(WALL_X + 2.4, 0.1, length_z)),
             {"type": "BoxCollider", "size": vec((WALL_X + 2.4, 0.1, length_z))}]),
         shape_node("Carpet_Aisle", (PASSENGER_X - 1.0, 0.002, zc), "box", [0.26, 0.30, 0.42, 1], size=(1.2, 0.004, length_z)),
-        shape_node("Ceiling", ((WALL_X - 2.4) * 0.5, 2.2, zc), "box", WALL, size=(WALL_X + 2.4, 0.06, length_z)),
+        # The ceiling panels are lit from the cabin lights, not the key light.
+        shape_node("Ceiling", ((WALL_X - 2.4) * 0.5, 2.2, zc), "box", [0.80, 0.80, 0.79, 1], size=(WALL_X + 2.4, 0.06, length_z),
+                   shader="Unlit"),
     ]
     # Side wall with a window per row: panels below and above the openings,
     # pillars between them, a frame round each opening.
@@ -473,7 +475,7 @@ def passenger_tree(avatar):
                    radius=hr * 0.38, height=0.006, axis=0),
         shape_node("Bip001 Head Mark K", add(hc, (-hr * 1.0, 0, 0)), "cylinder", DUMMY_MARK_K,
                    radius=hr * 0.2, height=0.008, axis=0),
-        damage_region("Damage_Skull", "sphere", hc, radius=hr + 0.02),
+        damage_region("Damage_Skull", "sphere", hc, radius=hr + 0.008),
     ]))
 
     # Arms: the upper arms and forearms hang in their joints between the held
@@ -485,8 +487,8 @@ def passenger_tree(avatar):
         up, _, _ = limb(up_name, sh, el, a["arm_r"], mass("UpperArm"),
                         cjoint("Bip001 Spine1", twist=(-45, 45), swing1=80, swing2=80))
         bones.append(up)
-        fo_extra = [damage_region("Damage_Arms", "capsule", (0, -a["forearm"] * 0.5, 0), radius=a["arm_r"] + 0.02,
-                                  height=a["forearm"] + 0.06)] if s == "L" else []
+        fo_extra = [damage_region("Damage_Arms", "capsule", (0, -a["forearm"] * 0.5, 0), radius=a["arm_r"] * 0.9 + 0.008,
+                                  height=a["forearm"] + 0.05)] if s == "L" else []
         fo, _, _ = limb(fo_name, el, wr, a["arm_r"] * 0.9, mass("Forearm"), hinge(up_name, (-150, 5)),
                         extra_children=fo_extra)
         bones.append(fo)
@@ -522,8 +524,8 @@ def passenger_tree(avatar):
         th, _, _ = limb(th_name, hj, kn, a["leg_r"], mass("Thigh"),
                         cjoint("Bip001 Pelvis", twist=(-20, 20), swing1=70, swing2=30))
         bones.append(th)
-        ca_extra = [damage_region("Damage_Legs", "capsule", (0, -a["calf"] * 0.3, 0), radius=a["leg_r"] + 0.02,
-                                  height=a["calf"] * 0.6)] if s == "L" else []
+        ca_extra = [damage_region("Damage_Legs", "capsule", (0, -a["calf"] * 0.42, 0), radius=a["leg_r"] * 0.85 + 0.008,
+                                  height=a["calf"] * 0.95)] if s == "L" else []
         ca, _, _ = limb(ca_name, kn, an, a["leg_r"] * 0.85, mass("Calf"), hinge(th_name, (-5, 150)),
                         extra_children=ca_extra)
         bones.append(ca)
@@ -577,16 +579,21 @@ def hands_point(scenario, avatar):
     return y, z
 
 
+MARK_REACH = 0.03   # how far a region's trigger reaches beyond its mark: contacts need no exact aim
+
+
 def damage_region(name, shape, center, **sizes):
-    """A region mark: a trigger round the part and a transparent mark mesh."""
+    """A region mark: a transparent mark mesh over the part (sizes are the
+    mark's) and a somewhat larger trigger round it."""
+    tex = "scenes/Textures/DamageMark"
     if shape == "sphere":
-        col = {"type": "SphereCollider", "isTrigger": True, "radius": r4(sizes["radius"])}
-        m = mesh("sphere", MARK, radius=r4(sizes["radius"] - 0.012), shader="Transparent", texture="scenes/Textures/DamageMark")
+        col = {"type": "SphereCollider", "isTrigger": True, "radius": r4(sizes["radius"] + MARK_REACH)}
+        m = mesh("sphere", MARK, radius=r4(sizes["radius"]), shader="Transparent", texture=tex)
     elif shape == "capsule":
-        col = collider_capsule(sizes["radius"], sizes["height"], (0, 0, 0))
+        col = collider_capsule(sizes["radius"] + MARK_REACH, sizes["height"] + MARK_REACH * 2, (0, 0, 0))
         col["isTrigger"] = True
-        m = mesh("capsule", MARK, radius=r4(sizes["radius"] - 0.012), height=r4(sizes["height"] - 0.02),
-                 shader="Transparent", texture="scenes/Textures/DamageMark")
+        m = mesh("capsule", MARK, radius=r4(sizes["radius"]), height=r4(sizes["height"]), shader="Transparent",
+                 texture=tex)
     else:
         col = {"type": "BoxCollider", "isTrigger": True, "size": vec(sizes["size"])}
         m = mesh("roundedBox", MARK, size=vec(sizes["size"]), radius=0.05, shader="Transparent",

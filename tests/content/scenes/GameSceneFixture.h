@@ -65,6 +65,11 @@ protected:
         const std::string& scene = GetParam();
         engine::SceneManager::LoadScene("Start");
         ProfileManager::gender = IsMale(scene) ? 1 : 2;
+        Reload();
+    }
+    // The game scene again, as a scene change brings it back.
+    void Reload() {
+        const std::string& scene = GetParam();
         engine::SceneManager::LoadScene(scene);
         ASSERT_EQ(engine::SceneManager::ActiveName(), scene);
         ragdollNode = Find("CrashManager/Ragdoll");

@@ -439,25 +439,32 @@ TEST_P(GameScene, InScenarioAOnlyTheBentHeadRestsAgainstTheSeatInFront) {
 // the crash sequence's timing. Either way nothing leaves the cabin.
 TEST_P(GameScene, ACrashInTheAuthoredPostureMarksTheRegionsThatStrikeTheSeatInFront) {
     Load();
-    Seconds(1.0f);
-    GameManager* gm = Find("GameManager")->GetComponent<GameManager>();
-    ASSERT_NE(gm, nullptr);
-    gm->StartSequence(gm->CrashAnimation());
-    Seconds(18.0f);
-    ASSERT_TRUE(gm->isCrashed);
-    EXPECT_EQ(gm->damageNumber, 4.0f);
-    for (int r : {0, 1, 3}) {
-        DamageVisualizer* mark = gm->bloodLimbs[static_cast<std::size_t>(r)];
-        ASSERT_NE(mark, nullptr);
-        if (!IsScenarioB(GetParam())) EXPECT_TRUE(mark->isCollided) << mark->node->name;
-        EXPECT_GT(mark->controlledMaterial->color.a, 0.5f) << mark->node->name;   // the mark shows
-    }
-    for (engine::Rigidbody* rb : Bodies()) {
-        const glm::vec3 p = rb->node->GetPosition();
-        ASSERT_TRUE(Finite(p)) << rb->node->name;
-        if (rb->node->IsChildOf(ragdollNode)) {
-            EXPECT_GT(p.y, -0.05f) << rb->node->name;
-            EXPECT_LT(glm::distance(p, rm->back[0]->GetPosition()), 1.3f) << rb->node->name;
+    // The sequence's steps fall on frame boundaries, so the crash plays out
+    // a little differently at each frame rate: the contacts must not hang
+    // on one of them.
+    for (float dt : {1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 45.0f}) {
+        SCOPED_TRACE(1.0f / dt);
+        if (dt != 1.0f / 60.0f) Reload();
+        Frames(static_cast<int>(1.0f / dt), dt);
+        GameManager* gm = Find("GameManager")->GetComponent<GameManager>();
+        ASSERT_NE(gm, nullptr);
+        gm->StartSequence(gm->CrashAnimation());
+        Frames(static_cast<int>(18.0f / dt), dt);
+        ASSERT_TRUE(gm->isCrashed);
+        EXPECT_EQ(gm->damageNumber, 4.0f);
+        for (int r : {0, 1, 3}) {
+            DamageVisualizer* mark = gm->bloodLimbs[static_cast<std::size_t>(r)];
+            ASSERT_NE(mark, nullptr);
+            if (!IsScenarioB(GetParam())) EXPECT_TRUE(mark->isCollided) << mark->node->name;
+            EXPECT_GT(mark->controlledMaterial->color.a, 0.5f) << mark->node->name;   // the mark shows
+        }
+        for (engine::Rigidbody* rb : Bodies()) {
+            const glm::vec3 p = rb->node->GetPosition();
+            ASSERT_TRUE(Finite(p)) << rb->node->name;
+            if (rb->node->IsChildOf(ragdollNode)) {
+                EXPECT_GT(p.y, -0.05f) << rb->node->name;
+                EXPECT_LT(glm::distance(p, rm->back[0]->GetPosition()), 1.3f) << rb->node->name;
+            }
         }
     }
 }
