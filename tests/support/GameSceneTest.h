@@ -20,7 +20,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 
-class GameSceneTest : public ::testing::Test {
+// Base is ::testing::Test, or ::testing::TestWithParam<...> for a suite
+// run over several scenes.
+template <class Base = ::testing::Test>
+class GameSceneTestOn : public Base {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
@@ -67,3 +70,5 @@ protected:
 
     std::filesystem::path dir;
 };
+
+using GameSceneTest = GameSceneTestOn<>;

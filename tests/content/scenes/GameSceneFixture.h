@@ -3,27 +3,16 @@
 // game scene), with a throwaway data folder and a research server nobody
 // answers on. The avatar follows the scene: the pose model reads the
 // profile's gender for its right hands values.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/altuvo/CommandLine.h"
-#include "app/altuvo/Services.h"
-#include "engine/core/Loop.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Settings.h"
-#include "engine/net/Network.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/Platform.h"
-#include "engine/prefs/Prefs.h"
 #include "game/RagdollManager.h"
 #include "profile/ProfileManager.h"
+#include "tests/support/GameSceneTest.h"
 
 namespace scenetest {
 
@@ -33,32 +22,8 @@ inline const std::vector<std::string> kGameScenes = {"Altuvo_Male", "Altuvo_Fema
 inline bool IsMale(const std::string& scene) { return scene.rfind("Altuvo_Male", 0) == 0; }
 inline bool IsScenarioB(const std::string& scene) { return scene.size() > 4 && scene.substr(scene.size() - 4) == "_Alt"; }
 
-class GameSceneFixture : public ::testing::TestWithParam<std::string> {
+class GameSceneFixture : public GameSceneTestOn<::testing::TestWithParam<std::string>> {
 protected:
-    void SetUp() override {
-        namespace fs = std::filesystem;
-        dir = fs::temp_directory_path() / ("altuvo-scenes-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::Platform::SetDataDir(dir);
-        ASSERT_TRUE(engine::Prefs::Open(dir / "prefs.sqlite"));
-        engine::Settings::Clear();
-        engine::Settings::LoadText("[research]\nurl = http://127.0.0.1:9\ntoken = t\nscript = /s.php\n"
-                                   "connect_timeout = 1\ntimeout = 1\n");
-        engine::Network::overrideReachable = false;
-        Services::RegisterComponents();
-        CommandLine opts;
-        opts.headless = true;
-        Services::InstallHeadless(opts);
-    }
-    void TearDown() override {
-        engine::Loop::Shutdown();
-        Services::Shutdown();
-        engine::Prefs::Close();
-        engine::Network::overrideReachable.reset();
-        std::filesystem::remove_all(dir);
-    }
-
     // The first scene, then the game scene of the test's parameter, played by
     // its avatar; the scene has had its first frame when this returns.
     void Load() {
@@ -78,10 +43,8 @@ protected:
         ASSERT_NE(rm, nullptr);
         Frames(1);
     }
-    void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) engine::Loop::Step(dt);
-    }
     void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
+    // By path from a scene root (the passenger's stored copy has the same names).
     engine::Node* Find(const char* path) const { return engine::SceneManager::Active().Find(path); }
     std::vector<engine::Rigidbody*> Bodies() const {
         std::vector<engine::Rigidbody*> out;
@@ -92,7 +55,6 @@ protected:
         return out;
     }
 
-    std::filesystem::path dir;
     engine::Node* ragdollNode = nullptr;
     RagdollManager* rm = nullptr;
 };
