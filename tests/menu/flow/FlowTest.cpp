@@ -266,4 +266,26 @@ TEST_F(MenuFlow, BackKeyIsIgnoredWhileTheCoverIsOnOrFading) {
     EXPECT_EQ(Logged("BACK"), 0);
 }
 
+TEST_F(MenuFlow, ADevelopmentStartIntoAGameSceneKeepsTheMenuOutOfTheWay) {
+    struct Case {
+        const char* what;
+        bool firstFrameBeforeTheGameScene;   // as the app does it; tests load both at once
+    } cases[] = {{"after the first scene's first frame", true}, {"before any frame", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SceneManager::LoadScene("Start");
+        if (c.firstFrameBeforeTheGameScene) engine::Loop::Step(0.0f);
+        engine::SceneManager::LoadScene("Altuvo_Male");
+        MainScreen::allowInteraction = true;   // what a development run's game controller does
+        Seconds(3.5);
+        EXPECT_EQ(engine::SceneManager::ActiveName(), "Altuvo_Male");
+        EXPECT_EQ(MainScreen::menuState, State::Presentation);
+        EXPECT_TRUE(MainScreen::allowInteraction);
+        EXPECT_TRUE(MainScreen::CoverIsAway());
+        EXPECT_FALSE(Shown("NEXT"));   // neither a presentation nor a menu screen
+        EXPECT_FALSE(Shown("Info"));
+        EndRun();
+    }
+}
+
 } // namespace
