@@ -8,7 +8,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j"$(nproc)" --target altuvo altuvo-research-server content
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display here: run this on a desktop session, or play a script offscreen: SDL_VIDEODRIVER=offscreen build/app/altuvo --data-dir "$(mktemp -d)" --script tools/demo.script --screenshot demo.png" >&2
+  echo 'No display here: run this on a desktop session, or play a script offscreen: SDL_VIDEODRIVER=offscreen build/app/altuvo --data-dir "$(mktemp -d)" --script tools/demo.script --screenshot demo.png' >&2
   exit 2
 fi
 
