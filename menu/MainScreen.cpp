@@ -617,7 +617,9 @@ void MainScreen::Info() {
     }
 }
 
-void MainScreen::TermsConditions() {
+// The scene dimmed behind a framed window a wide and b high (GUI pixels),
+// centred on the screen; labels yellow, centred at the top.
+void MainScreen::DimmedWindow(float a, float b) const {
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
     YellowLabels();
@@ -625,9 +627,14 @@ void MainScreen::TermsConditions() {
     GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.3f);
     GUI::DrawTexture(Rect{0.0f, 0.0f, w, h}, blackBack.get());
     GUI::color = kWhite;
-
-    const float a = 1.35f * h, b = a / 1.58f;
     GUI::Label(Rect{(w - a) * 0.5f, (h - b) * 0.5f, a, b}, "", skin.window);
+}
+
+void MainScreen::TermsConditions() {
+    const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
+    engine::GUISkin& skin = GUI::CurrentSkin();
+    const float a = 1.35f * h, b = a / 1.58f;
+    DimmedWindow(a, b);
 
     // Measured with the font of the previous pass; the sizes only grow, so
     // the scroll range never jumps back while the text is read.
@@ -767,14 +774,8 @@ void MainScreen::PresentationScreen() {
     if (presScreenShowed) return;
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
-    YellowLabels();
-    skin.label.alignment = engine::TextAnchor::UpperCenter;
-    GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.3f);
-    GUI::DrawTexture(Rect{0.0f, 0.0f, w, h}, blackBack.get());
-    GUI::color = kWhite;
-
     const float a = 1.32f * h, b = a / 1.58f;
-    GUI::Label(Rect{(w - a) * 0.5f, (h - b) * 0.5f, a, b}, "", skin.window);
+    DimmedWindow(a, b);
     Utility::DrawQuadTexture(0.5f * w, 0.3f * h, 0.99f * h, planeSmoke.get(), 1.0f, 0.5f);
     skin.label.fontSize = Font(0.057f);
     WrappedLabel(Rect{(w - a) * 0.5f, 0.54f * h, a, b}, Text("Presentation"), skin.label);
@@ -793,14 +794,8 @@ void MainScreen::PresentationSecondScreen() {
     presentationSecondTime += engine::Time::deltaTime;
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
-    YellowLabels();
-    skin.label.alignment = engine::TextAnchor::UpperCenter;
-    GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.3f);
-    GUI::DrawTexture(Rect{0.0f, 0.0f, w, h}, blackBack.get());
-    GUI::color = kWhite;
-
     const float a = 1.3f * h, b = 1.38f * h * 0.5f;
-    GUI::Label(Rect{(w - a) * 0.5f, (h - b) * 0.5f, a, b}, "", skin.window);
+    DimmedWindow(a, b);
     Utility::DrawQuadTexture(0.5f * w, 0.35f * h, 0.44f * h, seatB.get(), 1.0f, 1.0f);
     skin.label.fontSize = Font(0.06f);
     WrappedLabel(Rect{(w - a) * 0.5f, 0.529f * h, a, b}, Text("Presentation2"), skin.label);

@@ -200,6 +200,7 @@ private:
     // Drawing conventions shared by the screens.
     void MenuFrame() const;
     void YellowLabels() const;
+    void DimmedWindow(float a, float b) const;
     bool StandardButton(float top, std::string_view textKey) const;
     // An image drawn centred with Utility::DrawQuadTexture under a name; the
     // rectangle counts for the name and the hit test even without an image.
