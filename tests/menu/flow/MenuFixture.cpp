@@ -24,6 +24,7 @@
 #include "menu/SoundManager.h"
 #include "profile/ProfileManager.h"
 #include "profile/ResearchBacklog.h"
+#include "tests/support/ProfileState.h"
 
 namespace fs = std::filesystem;
 using engine::Prefs;
@@ -51,18 +52,7 @@ void ResetClassState() {
     MainScreen::showTerms = false;
     GameManager::firstGameVersion = true;
     GameManager::inCrash = false;
-    ProfileManager::instance = nullptr;
-    ProfileManager::gender = -1;
-    ProfileManager::age = -1;
-    ProfileManager::flight = -1;
-    ProfileManager::levelSolved = 0;
-    ProfileManager::downIndex = 0;
-    ProfileManager::upIndex = 0;
-    ProfileManager::univoqueIndex = 0;
-    ProfileManager::sessionId.clear();
-    ProfileManager::forceSaveProfile = false;
-    ProfileManager::enableSend = true;
-    ResearchBacklog::Clear();
+    ResetProfileClassState();
     MousePointerManager::instance = nullptr;
     engine::Loop::quitRequested = false;
 }

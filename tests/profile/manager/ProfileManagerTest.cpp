@@ -21,6 +21,7 @@
 #include "menu/LanguageManager.h"
 #include "profile/ProfileComponents.h"
 #include "profile/ProfileManager.h"
+#include "tests/support/ProfileState.h"
 
 namespace fs = std::filesystem;
 using engine::Prefs;
@@ -53,15 +54,7 @@ struct ProfileManagerTest : ::testing::Test {
     }
 
     static void ResetClassState() {
-        ProfileManager::gender = -1;
-        ProfileManager::age = -1;
-        ProfileManager::flight = -1;
-        ProfileManager::levelSolved = 0;
-        ProfileManager::timer = 0.0f;
-        ProfileManager::downIndex = 0;
-        ProfileManager::upIndex = 0;
-        ProfileManager::userID.clear();
-        ProfileManager::instance = nullptr;
+        ResetProfileClassState();
         LanguageManager::gameLanguage = LanguageManager::Language::EN;
     }
 

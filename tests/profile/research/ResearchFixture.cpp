@@ -18,6 +18,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
 #include "profile/ResearchBacklog.h"
+#include "tests/support/ProfileState.h"
 
 namespace fs = std::filesystem;
 using engine::Prefs;
@@ -60,25 +61,7 @@ void ResearchFixture::UseServer(const std::string& url, double timeoutSeconds) {
 }
 
 void ResearchFixture::ResetProfileState() {
-    ProfileManager::idSetting.clear();
-    ProfileManager::databaseUrl.clear();
-    ProfileManager::userID.clear();
-    ProfileManager::timeStamp.clear();
-    ProfileManager::gender = -1;
-    ProfileManager::age = -1;
-    ProfileManager::flight = -1;
-    ProfileManager::levelSolved = 0;
-    ProfileManager::timer = 0.0f;
-    ProfileManager::downIndex = 0;
-    ProfileManager::upIndex = 0;
-    ProfileManager::sessionTime = 0.0f;
-    ProfileManager::univoqueIndex = 0;
-    ProfileManager::sessionId.clear();
-    ProfileManager::forceSaveProfile = false;
-    ProfileManager::instance = nullptr;
-    ProfileManager::isInternet = false;
-    ProfileManager::enableSend = true;
-    ResearchBacklog::Clear();
+    ResetProfileClassState();
     GameManager::firstGameVersion = true;
 }
 
