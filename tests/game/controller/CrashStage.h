@@ -40,18 +40,9 @@
 #include "menu/MainScreen.h"
 #include "menu/MousePointerManager.h"
 #include "profile/ProfileManager.h"
+#include "tests/support/FrameInput.h"
 
 namespace crash_test {
-
-// Feeds one frame's pointer at the start of that frame, as a window would.
-struct FrameInput : engine::FrameService {
-    std::function<void()> next;
-    void PollInput() override {
-        engine::Input::BeginFrame(engine::Time::frameCount);
-        if (next) next();
-        next = nullptr;
-    }
-};
 
 class CrashStage : public ::testing::Test {
 protected:

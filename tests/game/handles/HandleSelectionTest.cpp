@@ -27,6 +27,7 @@
 #include "game/RagdollManager.h"
 #include "menu/MainScreen.h"
 #include "menu/MousePointerManager.h"
+#include "tests/support/FrameInput.h"
 
 namespace {
 
@@ -34,16 +35,6 @@ using Part = RagDollGUI::SelectedPart;
 using engine::Input;
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-// Feeds one frame's input at the start of that frame, as a window would.
-struct FrameInput : engine::FrameService {
-    std::function<void()> next;
-    void PollInput() override {
-        Input::BeginFrame(engine::Time::frameCount);
-        if (next) next();
-        next = nullptr;
-    }
-};
 
 // GUI points (1280 x 720) of the four body points; with 144-pixel icons
 // none of the icons or lines overlap another handle's.

@@ -15,18 +15,9 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "menu/MousePointerManager.h"
+#include "tests/support/FrameInput.h"
 
 namespace {
-
-// Feeds one frame's input at the start of that frame, as a window would.
-struct FrameInput : engine::FrameService {
-    std::function<void()> next;
-    void PollInput() override {
-        engine::Input::BeginFrame(engine::Time::frameCount);
-        if (next) next();
-        next = nullptr;
-    }
-};
 
 class PointerTest : public ::testing::Test {
 protected:
