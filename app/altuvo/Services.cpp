@@ -49,8 +49,7 @@ bool InstallScript(const CommandLine& opts) {
 // The frame order of the services: input, physics, web requests, the 3D
 // view, the GUI passes, then sound (mixed for the frame's time at its end).
 void InstallCommon(const CommandLine& opts, bool headless) {
-    engine::Input::screenWidth = opts.width;
-    engine::Input::screenHeight = opts.height;
+    engine::Input::SetScreen(opts.width, opts.height, 0.0f);   // the window's input service refines it
     engine::Physics::Install();
     backends.web = std::make_unique<engine::WebService>();
     engine::Loop::AddService(backends.web.get());
