@@ -26,12 +26,31 @@ std::string NumberText(long n) {
     return std::string(buffer, result.ptr);
 }
 
+// The library matches paths as regular expressions: quote the route's path.
+std::string PathPattern(const HttpRoute& route) {
+    std::string pattern;
+    for (const char c : route.path) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-') pattern += c;
+        else (pattern += '\\') += c;
+    }
+    return route.prefix ? pattern + ".*" : pattern;
+}
+
+bool Matches(const HttpRoute& route, const std::string& path) {
+    return route.prefix ? path.rfind(route.path, 0) == 0 : path == route.path;
+}
+
 } // namespace
 
 ResearchServer::ResearchServer(const ResearchProtocol& protocol, int threads)
     : protocol(protocol), threads(std::max(1, threads)), http(std::make_unique<httplib::Server>()) {}
 
 ResearchServer::~ResearchServer() { Stop(); }
+
+void ResearchServer::AddRoute(HttpRoute route) {
+    if (port != 0) return;
+    routes.push_back(std::move(route));
+}
 
 bool ResearchServer::Start(const std::string& bindAddress, int wantedPort) {
     if (thread.joinable() || port != 0) return false;
@@ -56,16 +75,41 @@ bool ResearchServer::Start(const std::string& bindAddress, int wantedPort) {
         response.status = reply.status;
         response.set_content(reply.body, "text/plain; charset=utf-8");
     });
+    for (const HttpRoute& route : routes) {
+        auto serve = [&route](const httplib::Request& request, httplib::Response& response) {
+            HttpRequest plain;
+            plain.method = request.method;
+            plain.path = request.path;
+            plain.headers.assign(request.headers.begin(), request.headers.end());
+            plain.query.assign(request.params.begin(), request.params.end());
+            plain.body = request.body;
+            plain.clientAddress = request.remote_addr;
+            const HttpReply reply = route.handler(plain);
+            response.status = reply.status;
+            for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+            response.set_content(reply.body, reply.contentType);
+        };
+        const std::string pattern = PathPattern(route);
+        if (route.method == "GET") http->Get(pattern, serve);
+        else if (route.method == "POST") http->Post(pattern, serve);
+        else if (route.method == "PUT") http->Put(pattern, serve);
+        else if (route.method == "DELETE") http->Delete(pattern, serve);
+        else engine::Log::Error("research server: unsupported method for " + route.path);
+    }
     http->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         // The game treats every status from 400 on alike; refusals of a body
         // by its size are one more bad request.
         if (response.status == 413) response.status = 400;
         if (response.body.empty()) response.set_content("error", "text/plain; charset=utf-8");
     });
-    http->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         const bool script = request.path == scriptPath;
+        const bool routed = std::any_of(routes.begin(), routes.end(),
+                                        [&](const HttpRoute& route) { return Matches(route, request.path); });
         engine::Log::Info("research server: " + MethodLabel(request.method) +
-                          (script ? " function " + std::string(ResearchProtocol::FunctionLabel(request.body)) : " other path") +
+                          (script   ? " function " + std::string(ResearchProtocol::FunctionLabel(request.body))
+                           : routed ? " routed path"
+                                    : " other path") +
                           " -> " + NumberText(response.status));
     });
 

@@ -8,12 +8,16 @@
 //   SqliteResearchStore store;  store.Open(dir / SqliteResearchStore::fileName);
 //   ResearchProtocol protocol(store, token, testText, maxBody);
 //   ResearchServer server(protocol);
+//   server.AddRoute({"POST", "/db", handler});   // optional further endpoints
 //   if (server.Start("127.0.0.1", 0)) Use(server.Port());
 // ---------------------------------------------------------------------------
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "app/server/HttpRoute.h"
 
 class ResearchProtocol;
 
@@ -35,6 +39,10 @@ public:
     // starts once.
     bool Start(const std::string& bindAddress, int port);
 
+    // Serves one more endpoint (method and exact path) beside the research
+    // script path. Only before Start.
+    void AddRoute(HttpRoute route);
+
     // The port being served; 0 before Start.
     int Port() const { return port; }
 
@@ -46,6 +54,7 @@ private:
     const ResearchProtocol& protocol;
     int threads = 8;  // request worker threads
     int port = 0;
+    std::vector<HttpRoute> routes;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     std::atomic<bool> ended = false; // the accept loop has returned
