@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "toolbox/storage/ToolboxSettings.h"
 
 int App::Run() {
     if (opts.showVersion) {
@@ -37,6 +38,9 @@ bool App::Prepare() {
     const std::filesystem::path settings =
         opts.settingsFile.empty() ? engine::Resources::Root() / "settings" / "altuvo.ini" : std::filesystem::path(opts.settingsFile);
     if (!engine::Settings::Load(settings) && !opts.settingsFile.empty()) return false;
+    // The toolkit's password, salt and masking alphabet have no built-in
+    // values: a missing or malformed one stops the start (logged by name).
+    if (!ostrane::toolbox::ToolboxSettings::Check()) return false;
 
     engine::Prefs::Open(engine::Platform::DataDir() / "prefs.sqlite");
     Services::RegisterComponents();

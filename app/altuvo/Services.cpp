@@ -18,6 +18,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
+#include "toolbox/storage/StorageComponents.h"
 #include "engine/render/Window.h"
 #include "game/GameComponents.h"
 
@@ -67,6 +68,7 @@ void Services::RegisterComponents() {
     engine::RegisterRenderComponents();
     engine::RegisterAudioComponents();
     RegisterGameComponents();
+    ostrane::toolbox::RegisterStorageComponents();
 }
 
 void Services::InstallHeadless(const CommandLine& opts) {
