@@ -7,6 +7,7 @@
 
 #include "app/server/CrashStats.h"
 #include "app/server/CsvExport.h"
+#include "app/server/DatabaseService.h"
 #include "app/server/PostgresResearchStore.h"
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
@@ -68,6 +69,17 @@ int ServerApp::Serve(const ServerOptions& options) {
     if (!store) return 1;
     const ResearchProtocol protocol(*store, options.token, options.testText, options.maxBody);
     ResearchServer server(protocol, options.threads);
+    // The database web service: only when its credentials are set.
+    std::unique_ptr<DatabaseService> database;
+    if (const auto config = DatabaseService::FromSettings(options.dataDir); DatabaseService::Enabled(config)) {
+        database = std::make_unique<DatabaseService>(config);
+        if (std::string error; !database->Open(error)) {
+            engine::Log::Error(error);
+            return 1;
+        }
+        server.AddRoute(database->Route());
+        engine::Log::Info("research server: database service on " + config.path);
+    }
     if (!server.Start(options.bindAddress, options.port)) return 1;
     const std::string where = options.storage == ServerOptions::Storage::Postgres
                                   ? std::string("PostgreSQL")

@@ -55,6 +55,17 @@ std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, std::string
     return Start(std::move(r));
 }
 
+std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, std::string body, const Fields& headers,
+                                             BasicAuth credentials) {
+    auto r = std::make_shared<WebRequest>();
+    r->method = Method::Post;
+    r->url = url;
+    r->requestBody = std::move(body);
+    r->headers = headers;
+    r->basicAuth = std::move(credentials);
+    return Start(std::move(r));
+}
+
 std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const Fields& headers) {
     auto r = std::make_shared<WebRequest>();
     r->method = Method::Get;

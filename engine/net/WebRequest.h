@@ -20,6 +20,7 @@
 // into a GET); GETs follow up to maxRedirects redirects.
 // ---------------------------------------------------------------------------
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,17 @@ public:
     static std::shared_ptr<WebRequest> Post(const std::string& url, std::string body, const Fields& headers = {});
     static std::shared_ptr<WebRequest> Get(const std::string& url, const Fields& headers = {});
 
+    // HTTP Basic authentication (RFC 7617), sent by the transfer library
+    // itself. User name and password are the bytes to send (the caller picks
+    // the charset); neither may hold a ':' in the user name, CR, LF or NUL.
+    struct BasicAuth {
+        std::string user;
+        std::string password;
+    };
+    // A raw post with Basic authentication.
+    static std::shared_ptr<WebRequest> Post(const std::string& url, std::string body, const Fields& headers,
+                                            BasicAuth credentials);
+
     // "a=1&b=x%2Cy": names and values percent-encoded (UTF-8 bytes), in order.
     static std::string EncodeForm(const Fields& fields);
 
@@ -56,6 +68,7 @@ public:
     std::string url;
     std::string requestBody;
     Fields headers;
+    std::optional<BasicAuth> basicAuth;   // never logged
 
     static constexpr long maxRedirects = 5;
     static constexpr std::size_t maxBodyBytes = 64u << 20;   // a longer answer fails instead of filling memory

@@ -97,6 +97,12 @@ void WebService::Add(std::shared_ptr<WebRequest> request) {
     for (const auto& [name, value] : r.headers)
         if (!ValidHeader(name, value)) return Finish(r, "request not sent: invalid header \"" + name + "\"");
 
+    if (r.basicAuth) {
+        const auto bad = [](const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
+        if (bad(r.basicAuth->user) || bad(r.basicAuth->password) || r.basicAuth->user.find(':') != std::string::npos)
+            return Finish(r, "request not sent: invalid credentials");
+    }
+
     CURL* easy = curl_easy_init();
     if (!easy) return Finish(r, "request not sent: out of resources");
     auto t = std::make_unique<Transfers::Transfer>();
@@ -132,6 +138,12 @@ void WebService::Add(std::shared_ptr<WebRequest> request) {
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
     if (t->headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
+    if (r.basicAuth) {
+        // libcurl copies both strings and builds the Authorization header.
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(easy, CURLOPT_USERNAME, r.basicAuth->user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, r.basicAuth->password.c_str());
+    }
 
     if (curl_multi_add_handle(transfers->multi, easy) != CURLM_OK) {
         curl_slist_free_all(t->headerList);
