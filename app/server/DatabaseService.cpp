@@ -54,6 +54,19 @@ std::string Quote(const std::string& identifier) {
     return out + "\"";
 }
 
+std::string Latin1ToUtf8(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 bool LayerFailure(int code) {
     const int primary = code & 0xFF;
     return primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
@@ -325,10 +338,16 @@ bool DatabaseService::Authorized(const HttpRequest& request) const {
     const std::string pair(decoded->begin(), decoded->end());
     const auto colon = pair.find(':');
     if (colon == std::string::npos) return false;
-    // Both compared every time, so the time says nothing about which one failed.
-    const bool user = Digest::SameSecret(pair.substr(0, colon), settings.user);
-    const bool password = Digest::SameSecret(pair.substr(colon + 1), settings.password);
-    return user & password;
+    // RFC 7617 leaves the charset open: ISO-8859-1 by tradition, UTF-8 when
+    // the client says so. The settings are UTF-8, so both readings are
+    // compared, every time, and so is each part: the time taken says nothing
+    // about which one failed.
+    const std::string user = pair.substr(0, colon);
+    const std::string password = pair.substr(colon + 1);
+    const bool utf8 = Digest::SameSecret(user, settings.user) & Digest::SameSecret(password, settings.password);
+    const bool latin1 = Digest::SameSecret(Latin1ToUtf8(user), settings.user) &
+                        Digest::SameSecret(Latin1ToUtf8(password), settings.password);
+    return utf8 | latin1;
 }
 
 HttpReply DatabaseService::Handle(const HttpRequest& request) {
