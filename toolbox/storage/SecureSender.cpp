@@ -15,13 +15,8 @@
 
 namespace ostrane::toolbox::network {
 
-namespace {
-
-SerializableObjectFileUtility OutboxUtility() {
-    return SerializableObjectFileUtility(SecureSender::OutboxFile(), !engine::Platform::isEditor, Encrypter::pwd());
-}
-
-} // namespace
+SecureSender::SecureSender() = default;
+SecureSender::~SecureSender() = default;
 
 std::filesystem::path SecureSender::OutboxFile() {
     return engine::Platform::DataDir() / (engine::Platform::isEditor ? EDITOR_FILE_NAME : BUILD_FILE_NAME);
@@ -55,6 +50,7 @@ engine::Sequence SecureSender::Loop() {
 
 void SecureSender::Initialize() {
     if (initialized) return;
+    outbox = std::make_unique<SerializableObjectFileUtility>(OutboxFile(), !engine::Platform::isEditor, Encrypter::pwd());
     initialized = true;
     if (node) dbConnectionManager = node->GetComponent<DbConnectionManager>();
     if (!dbConnectionManager) engine::Log::Warning("outbox: no DbConnectionManager on this node; nothing will be sent");
@@ -64,11 +60,11 @@ void SecureSender::Initialize() {
 
 void SecureSender::Load() {
     requests.clear();
-    const auto file = OutboxFile();
+    const auto file = outbox->path();
     std::optional<Requests> stored;
     bool damaged = false;
     try {
-        const auto text = OutboxUtility().Load();
+        const auto text = outbox->Load();
         if (!text) return;
         stored = nlohmann::ordered_json::parse(*text).get<Requests>();
     } catch (const ToolboxSettingsError&) {
@@ -90,7 +86,7 @@ void SecureSender::Load() {
 bool SecureSender::Save() {
     try {
         const nlohmann::ordered_json json = Requests{requests};
-        OutboxUtility().Save(std::string_view(engine::Platform::isEditor ? json.dump(4) : json.dump()));
+        outbox->Save(std::string_view(engine::Platform::isEditor ? json.dump(4) : json.dump()));
         return true;
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("outbox: cannot save the queue: ") + e.what());

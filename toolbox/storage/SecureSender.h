@@ -35,6 +35,10 @@
 #include "toolbox/storage/DbConnectionManager.h"
 #include "toolbox/storage/Request.h"
 
+namespace ostrane::toolbox {
+class SerializableObjectFileUtility;
+}
+
 namespace ostrane::toolbox::network {
 
 class SecureSender : public engine::Component {
@@ -54,6 +58,8 @@ public:
     DbConnectionManager* dbConnectionManager = nullptr;
     bool initialized = false;
 
+    SecureSender();
+    ~SecureSender() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -78,6 +84,9 @@ private:
     engine::Sequence Loop();
     engine::Sequence RetryLater(double seconds);
 
+    // Bound to the outbox file and the generic password on Initialize (the
+    // key derivation runs once, not on every save).
+    std::unique_ptr<SerializableObjectFileUtility> outbox;
     double pause = 0.0;
     double nextTry = 0.0;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);

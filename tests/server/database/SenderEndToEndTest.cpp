@@ -55,6 +55,14 @@ TEST_F(SenderEndToEnd, WrongPasswordGets401AndTheQueueIsKept) {
     auto raw = engine::WebRequest::Post(Url(), R"({"requestArray":[]})", {}, engine::WebRequest::BasicAuth{user, "wrong"});
     ASSERT_TRUE(Pump([&] { return raw->isDone; }));
     EXPECT_EQ(raw->status, 401);
+    // Credentials that cannot be sent as Basic authentication are refused
+    // before anything goes out.
+    for (const auto& bad : {engine::WebRequest::BasicAuth{"a:b", "x"}, engine::WebRequest::BasicAuth{"a", "x\r\nHost: evil"}}) {
+        auto refused = engine::WebRequest::Post(Url(), "{}", {}, bad);
+        ASSERT_TRUE(Pump([&] { return refused->isDone; }));
+        EXPECT_EQ(refused->status, 0);
+        EXPECT_NE(refused->error.find("invalid credentials"), std::string::npos) << refused->error;
+    }
 
     auto client = MakeClient(Access("wrong"));
     EXPECT_TRUE(client.sender->AddRequest(Insert("a", 1)));
