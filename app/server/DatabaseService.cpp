@@ -1,7 +1,5 @@
 #include "app/server/DatabaseService.h"
 
-#include <sqlite3.h>
-
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -11,7 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/server/DatabaseBackend.h"
 #include "app/server/Digest.h"
+#include "app/server/PostgresDatabaseBackend.h"
+#include "app/server/SqliteDatabaseBackend.h"
 #include "engine/core/Settings.h"
 #include "engine/crypto/Crypto.h"
 
@@ -25,18 +26,6 @@ struct Outcome {
     std::vector<std::string> results;
     std::string pdoException = "none";
     std::vector<std::string> sqlError = {"00000", "", ""};
-};
-
-struct RequestError {
-    std::string state;
-    std::string code;
-    std::string message;
-};
-
-// An error of the database layer itself (cannot begin, commit, disk full):
-// reported as pdoException, so the client retries.
-struct LayerError {
-    std::string message;
 };
 
 std::string Trim(const std::string& text) {
@@ -67,112 +56,41 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     return out;
 }
 
-bool LayerFailure(int code) {
-    const int primary = code & 0xFF;
-    return primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
-           primary == SQLITE_NOMEM || primary == SQLITE_CORRUPT || primary == SQLITE_CANTOPEN ||
-           primary == SQLITE_READONLY || primary == SQLITE_NOTADB;
-}
-
 } // namespace
 
 struct DatabaseService::Impl {
-    sqlite3* db = nullptr;
+    std::unique_ptr<DatabaseBackend> backend;
     std::mutex mutex;
     std::map<std::string, std::set<std::string>> columns;   // allowed table -> its columns
-
-    ~Impl() { sqlite3_close(db); }
-
-    void Exec(const char* sql) {
-        char* message = nullptr;
-        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-        const std::string text = message ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        if (rc != SQLITE_OK) throw LayerError{text};
-    }
 
     // A JSON text holding an object of column -> value; "" counts as {}.
     json Object(const std::string& text, const char* what) const {
         if (Trim(text).empty()) return json::object();
         json value = json::parse(text, nullptr, false);
         if (value.is_discarded() || !value.is_object())
-            throw RequestError{"22000", "", std::string(what) + " is not a JSON object"};
+            throw DatabaseError::Request("22000", std::string(what) + " is not a JSON object");
         return value;
     }
 
     void CheckColumns(const std::string& table, const json& object) const {
         const auto& known = columns.at(table);
         for (const auto& [name, value] : object.items()) {
-            if (!known.count(name)) throw RequestError{"42S22", "", "unknown column in " + table};
+            if (!known.count(name)) throw DatabaseError::Request("42S22", "unknown column in " + table);
             if (value.is_object() || value.is_array())
-                throw RequestError{"22023", "", "a value must be a string, number, boolean or null"};
+                throw DatabaseError::Request("22023", "a value must be a string, number, boolean or null");
         }
     }
 
-    struct Statement {
-        sqlite3_stmt* s = nullptr;
-        ~Statement() { sqlite3_finalize(s); }
-    };
-
-    void Bind(sqlite3_stmt* s, int index, const json& value) {
-        if (value.is_null()) sqlite3_bind_null(s, index);
-        else if (value.is_boolean()) sqlite3_bind_int(s, index, value.get<bool>() ? 1 : 0);
-        else if (value.is_number_integer()) sqlite3_bind_int64(s, index, value.get<sqlite3_int64>());
-        else if (value.is_number()) sqlite3_bind_double(s, index, value.get<double>());
-        else {
-            const std::string text = value.get<std::string>();
-            sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-    }
-
-    [[noreturn]] void Fail(int rc) {
-        const int extended = sqlite3_extended_errcode(db);
-        const std::string message = sqlite3_errmsg(db);
-        if (LayerFailure(rc)) throw LayerError{message};
-        const bool constraint = (rc & 0xFF) == SQLITE_CONSTRAINT;
-        throw RequestError{constraint ? "23000" : "HY000", std::to_string(extended), message};
-    }
-
-    // Runs one statement; rows of a select are appended as JSON object texts.
-    int Run(const std::string& sql, const std::vector<json>& values, std::vector<std::string>* rows) {
-        Statement st;
-        const int prepared = sqlite3_prepare_v2(db, sql.c_str(), -1, &st.s, nullptr);
-        if (prepared != SQLITE_OK) Fail(prepared);
-        for (std::size_t i = 0; i < values.size(); ++i) Bind(st.s, static_cast<int>(i + 1), values[i]);
-        for (;;) {
-            const int rc = sqlite3_step(st.s);
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) Fail(rc);
-            if (!rows) continue;
-            if (rows->size() >= maxRows) break;
-            json row = json::object();
-            for (int c = 0; c < sqlite3_column_count(st.s); ++c) {
-                const char* name = sqlite3_column_name(st.s, c);
-                switch (sqlite3_column_type(st.s, c)) {
-                case SQLITE_INTEGER: row[name] = sqlite3_column_int64(st.s, c); break;
-                case SQLITE_FLOAT: row[name] = sqlite3_column_double(st.s, c); break;
-                case SQLITE_NULL: row[name] = nullptr; break;
-                default: {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
-                    row[name] = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st.s, c)));
-                }
-                }
-            }
-            rows->push_back(row.dump(-1, ' ', false, json::error_handler_t::replace));
-        }
-        return sqlite3_changes(db);
+    std::string Mark(std::vector<json>& values, const json& value) {
+        values.push_back(value);
+        return backend->Placeholder(static_cast<int>(values.size()));
     }
 
     std::string Where(const json& condition, std::vector<json>& values) {
         std::string sql;
         for (const auto& [name, value] : condition.items()) {
             sql += sql.empty() ? " WHERE " : " AND ";
-            if (value.is_null()) {
-                sql += Quote(name) + " IS NULL";
-            } else {
-                sql += Quote(name) + " = ?";
-                values.push_back(value);
-            }
+            sql += value.is_null() ? Quote(name) + " IS NULL" : Quote(name) + " = " + Mark(values, value);
         }
         return sql;
     }
@@ -180,7 +98,7 @@ struct DatabaseService::Impl {
     std::vector<std::string> Execute(const json& request) {
         const std::string type = request.value("type", "");
         const std::string table = request.value("dataType", "");
-        if (!columns.count(table)) throw RequestError{"42S02", "", "table not available"};
+        if (!columns.count(table)) throw DatabaseError::Request("42S02", "table not available");
         const json data = Object(request.value("dataJson", ""), "dataJson");
         const json condition = Object(request.value("conditionJson", ""), "conditionJson");
         CheckColumns(table, data);
@@ -188,38 +106,45 @@ struct DatabaseService::Impl {
         std::vector<json> values;
         std::vector<std::string> results;
         if (type == "insert") {
-            if (data.empty()) throw RequestError{"42000", "", "insert needs dataJson values"};
+            if (data.empty()) throw DatabaseError::Request("42000", "insert needs dataJson values");
             std::string names, marks;
             for (const auto& [name, value] : data.items()) {
                 names += (names.empty() ? "" : ", ") + Quote(name);
-                marks += marks.empty() ? "?" : ", ?";
-                values.push_back(value);
+                marks += (marks.empty() ? "" : ", ") + Mark(values, value);
             }
-            const int changed = Run("INSERT INTO " + Quote(table) + " (" + names + ") VALUES (" + marks + ")", values, nullptr);
-            results.push_back(json{{"rowCount", changed}, {"lastInsertId", sqlite3_last_insert_rowid(db)}}.dump());
+            const long long changed = backend->Run(
+                "INSERT INTO " + Quote(table) + " (" + names + ") VALUES (" + marks + ")", values, nullptr, 0);
+            json result{{"rowCount", changed}};
+            if (const auto id = backend->LastInsertId()) result["lastInsertId"] = *id;
+            results.push_back(result.dump());
         } else if (type == "select") {
             const std::string where = Where(condition, values);
-            Run("SELECT * FROM " + Quote(table) + where + " LIMIT " + std::to_string(maxRows), values, &results);
+            backend->Run("SELECT * FROM " + Quote(table) + where + " LIMIT " + std::to_string(maxRows), values, &results,
+                         maxRows);
         } else if (type == "update") {
-            if (data.empty()) throw RequestError{"42000", "", "update needs dataJson values"};
-            if (condition.empty()) throw RequestError{"42000", "", "update needs a conditionJson"};
+            if (data.empty()) throw DatabaseError::Request("42000", "update needs dataJson values");
+            if (condition.empty()) throw DatabaseError::Request("42000", "update needs a conditionJson");
             std::string sets;
-            for (const auto& [name, value] : data.items()) {
-                sets += (sets.empty() ? "" : ", ") + Quote(name) + " = ?";
-                values.push_back(value);
-            }
+            for (const auto& [name, value] : data.items())
+                sets += (sets.empty() ? "" : ", ") + Quote(name) + " = " + Mark(values, value);
             const std::string where = Where(condition, values);
-            const int changed = Run("UPDATE " + Quote(table) + " SET " + sets + where, values, nullptr);
-            results.push_back(json{{"rowCount", changed}}.dump());
+            results.push_back(json{{"rowCount", backend->Run("UPDATE " + Quote(table) + " SET " + sets + where, values,
+                                                             nullptr, 0)}}
+                                  .dump());
         } else if (type == "delete") {
-            if (condition.empty()) throw RequestError{"42000", "", "delete needs a conditionJson"};
+            if (condition.empty()) throw DatabaseError::Request("42000", "delete needs a conditionJson");
             const std::string where = Where(condition, values);
-            const int changed = Run("DELETE FROM " + Quote(table) + where, values, nullptr);
-            results.push_back(json{{"rowCount", changed}}.dump());
+            results.push_back(
+                json{{"rowCount", backend->Run("DELETE FROM " + Quote(table) + where, values, nullptr, 0)}}.dump());
         } else {
-            throw RequestError{"42000", "", "unknown function"};
+            throw DatabaseError::Request("42000", "unknown function");
         }
         return results;
+    }
+
+    void Undo() {
+        backend->Exec("ROLLBACK TO SAVEPOINT request");
+        backend->Exec("RELEASE SAVEPOINT request");
     }
 
     // One batch: one transaction, a savepoint per request.
@@ -227,27 +152,32 @@ struct DatabaseService::Impl {
         std::lock_guard lock(mutex);
         std::vector<Outcome> outcomes(requests.size());
         try {
-            Exec("BEGIN IMMEDIATE");
+            backend->Recover();
+            backend->Exec("BEGIN");
             for (std::size_t i = 0; i < requests.size(); ++i) {
                 Outcome& o = outcomes[i];
-                Exec("SAVEPOINT request");
+                backend->Exec("SAVEPOINT request");
                 try {
-                    if (!requests[i].is_object()) throw RequestError{"22000", "", "a request must be an object"};
+                    if (!requests[i].is_object()) throw DatabaseError::Request("22000", "a request must be an object");
                     o.results = Execute(requests[i]);
-                    Exec("RELEASE request");
-                } catch (const RequestError& e) {
-                    Exec("ROLLBACK TO request");
-                    Exec("RELEASE request");
+                    backend->Exec("RELEASE SAVEPOINT request");
+                } catch (const DatabaseError& e) {
+                    if (e.layer) throw;
+                    Undo();
+                    o.results.clear();
                     o.sqlError = {e.state, e.code, e.message};
                 } catch (const json::exception&) {
-                    Exec("ROLLBACK TO request");
-                    Exec("RELEASE request");
+                    Undo();
+                    o.results.clear();
                     o.sqlError = {"22000", "", "a request member has the wrong kind"};
                 }
             }
-            Exec("COMMIT");
-        } catch (const LayerError& e) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            backend->Exec("COMMIT");
+        } catch (const DatabaseError& e) {
+            try {
+                backend->Exec("ROLLBACK");
+            } catch (const DatabaseError&) {
+            }
             for (auto& o : outcomes) {
                 o.results.clear();
                 o.pdoException = e.message;
@@ -258,8 +188,9 @@ struct DatabaseService::Impl {
     }
 };
 
-DatabaseService::Config DatabaseService::FromSettings(const std::filesystem::path& dataDir) {
+DatabaseService::Config DatabaseService::FromSettings(const std::filesystem::path& dataDir, const std::string& postgres) {
     Config c;
+    c.postgres = postgres;
     c.user = engine::Settings::Get("server", "db_user");
     c.password = engine::Settings::Get("server", "db_password");
     const std::string path = Trim(engine::Settings::Get("server", "db_path"));
@@ -286,16 +217,13 @@ bool DatabaseService::Open(std::string& error) {
         error = "database service: db_path must start with '/'";
         return false;
     }
-    std::error_code ec;
-    if (!settings.file.parent_path().empty()) std::filesystem::create_directories(settings.file.parent_path(), ec);
-    if (sqlite3_open_v2(settings.file.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = "database service: cannot open " + settings.file.string();
+    if (settings.postgres.empty()) impl->backend = std::make_unique<SqliteDatabaseBackend>(settings.file);
+    else impl->backend = std::make_unique<PostgresDatabaseBackend>(settings.postgres);
+    if (std::string why; !impl->backend->Open(why)) {
+        error = "database service: " + why;
         return false;
     }
-    sqlite3_busy_timeout(impl->db, 5000);
     try {
-        impl->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
         if (!settings.schema.empty()) {
             std::ifstream in(settings.schema, std::ios::binary);
             if (!in) {
@@ -304,20 +232,14 @@ bool DatabaseService::Open(std::string& error) {
             }
             std::ostringstream text;
             text << in.rdbuf();
-            impl->Exec(text.str().c_str());
+            impl->backend->Exec(text.str());
         }
-    } catch (const LayerError& e) {
-        error = "database service: " + e.message;
+    } catch (const DatabaseError& e) {
+        error = "database service: the db_schema file failed: " + e.message;
         return false;
     }
     for (const auto& table : settings.tables) {
-        sqlite3_stmt* s = nullptr;
-        std::set<std::string> names;
-        if (sqlite3_prepare_v2(impl->db, "SELECT name FROM pragma_table_info(?)", -1, &s, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW) names.insert(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-        }
-        sqlite3_finalize(s);
+        auto names = impl->backend->Columns(table);
         if (names.empty()) {
             error = "database service: the table " + table + " of db_tables does not exist";
             return false;

@@ -29,8 +29,9 @@
 // Access: HTTP Basic authentication (RFC 7617) against [server] db_user and
 // db_password (constant-time compare); anything else gets 401 and nothing
 // runs. When either setting is empty there is no database service at all.
-// Storage: SQLite, the file "database.sqlite" in the server's data folder;
-// the optional [server] db_schema file (SQL run once at start-up, e.g.
+// Storage: SQLite, the file "database.sqlite" in the server's data folder,
+// or PostgreSQL when the research store is there too (same connection); the
+// optional [server] db_schema file (SQL run once at start-up, e.g.
 // CREATE TABLE IF NOT EXISTS ...) prepares the tables.
 //
 // Handle may be called from several request threads at once; statements run
@@ -55,11 +56,14 @@ public:
         std::vector<std::string> tables;
         std::filesystem::path file;     // the SQLite file
         std::filesystem::path schema;   // optional SQL file run at start-up
+        std::string postgres;           // a libpq connection string: PostgreSQL instead of the file
     };
 
     // The configuration from the [server] settings; enabled() is false when
     // db_user or db_password is empty.
-    static Config FromSettings(const std::filesystem::path& dataDir);
+    // With a PostgreSQL connection string (the research store's), the tables
+    // live there instead of in the SQLite file.
+    static Config FromSettings(const std::filesystem::path& dataDir, const std::string& postgres = "");
     static bool Enabled(const Config& config) { return !config.user.empty() && !config.password.empty(); }
 
     explicit DatabaseService(Config config);

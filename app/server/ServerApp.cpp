@@ -71,7 +71,9 @@ int ServerApp::Serve(const ServerOptions& options) {
     ResearchServer server(protocol, options.threads);
     // The database web service: only when its credentials are set.
     std::unique_ptr<DatabaseService> database;
-    if (const auto config = DatabaseService::FromSettings(options.dataDir); DatabaseService::Enabled(config)) {
+    if (const auto config = DatabaseService::FromSettings(
+            options.dataDir, options.storage == ServerOptions::Storage::Postgres ? options.postgres : "");
+        DatabaseService::Enabled(config)) {
         database = std::make_unique<DatabaseService>(config);
         if (std::string error; !database->Open(error)) {
             engine::Log::Error(error);

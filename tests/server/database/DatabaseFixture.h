@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "../store/PostgresInstance.h"
 #include "app/server/DatabaseService.h"
+#include "app/server/PostgresDatabaseBackend.h"
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
 #include "app/server/SqliteResearchStore.h"
@@ -49,6 +51,11 @@ protected:
     // Calls of the "/slow" route (the database service behind a delay on the first call).
     std::atomic<int> slowCalls{0};
     double slowSeconds = 1.5;
+    PostgresInstance postgresInstance;
+    std::string postgres;   // the service's tables in PostgreSQL when set
+
+    // Overridden by the suites that run on PostgreSQL as well.
+    virtual bool UsePostgres() const { return false; }
 
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "altuvo-db-XXXXXX").string();
@@ -67,6 +74,12 @@ protected:
             schema << "CREATE TABLE IF NOT EXISTS scores(id TEXT PRIMARY KEY, points INTEGER, player TEXT);\n"
                       "CREATE TABLE IF NOT EXISTS hidden(id TEXT PRIMARY KEY);\n";
         }
+        if (UsePostgres()) {
+            if (!PostgresDatabaseBackend::Available()) GTEST_SKIP() << "built without libpq";
+            std::string why;
+            postgres = postgresInstance.Start(why);
+            if (postgres.empty()) GTEST_SKIP() << why;
+        }
         StartServer(0);
         engine::SceneManager::Reset();
         engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Test"));
@@ -80,6 +93,7 @@ protected:
         engine::Loop::ClearServices();
         web.reset();
         StopServer();
+        postgresInstance.Stop();
         engine::Network::overrideReachable.reset();
         engine::Platform::SetDataDir({});
         engine::Settings::Clear();
@@ -95,6 +109,7 @@ protected:
         c.tables = {"scores"};
         c.file = dir / "server" / DatabaseService::fileName;
         c.schema = dir / "schema.sql";
+        c.postgres = postgres;
         return c;
     }
 

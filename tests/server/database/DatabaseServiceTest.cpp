@@ -9,8 +9,10 @@ using Row = std::map<std::string, nlohmann::ordered_json>;
 
 namespace {
 
-class DatabaseService_ : public DatabaseFixture {
+// Every case on SQLite and on PostgreSQL.
+class DatabaseService_ : public DatabaseFixture, public ::testing::WithParamInterface<const char*> {
 protected:
+    bool UsePostgres() const override { return std::string(GetParam()) == "Postgres"; }
     std::shared_ptr<engine::WebRequest> Raw(const std::string& body, const engine::WebRequest::Fields& headers) {
         auto r = engine::WebRequest::Post(Url(), body, headers);
         EXPECT_TRUE(Pump([&] { return r->isDone; }));
@@ -20,7 +22,7 @@ protected:
 
 } // namespace
 
-TEST_F(DatabaseService_, BatchOfInsertsAndASelectRoundTrip) {
+TEST_P(DatabaseService_, BatchOfInsertsAndASelectRoundTrip) {
     auto client = MakeClient(Access(), false);
     const auto inserted = Ask(*client.manager, {Insert("a1", 12, "Città"), Insert("a2", 7), Insert("a3", -1)});
     ASSERT_TRUE(inserted);
@@ -58,7 +60,7 @@ TEST_F(DatabaseService_, BatchOfInsertsAndASelectRoundTrip) {
 // Request text never becomes SQL: hostile values are stored as they are,
 // identifiers outside the allow-list or the table's columns are refused per
 // request, and the rest of the batch is kept.
-TEST_F(DatabaseService_, HostileRequestsAreRequestErrorsNotSql) {
+TEST_P(DatabaseService_, HostileRequestsAreRequestErrorsNotSql) {
     auto client = MakeClient(Access(), false);
     struct Case {
         Request request;
@@ -93,7 +95,7 @@ TEST_F(DatabaseService_, HostileRequestsAreRequestErrorsNotSql) {
     EXPECT_EQ(rows->responseArray[1].dataJson.size(), 1u);
 }
 
-TEST_F(DatabaseService_, OnlyTheConfiguredCredentialsGetIn) {
+TEST_P(DatabaseService_, OnlyTheConfiguredCredentialsGetIn) {
     const std::string good = std::string(user) + ":" + password;
     struct Case {
         std::string authorization;   // "" sends none
@@ -126,7 +128,7 @@ TEST_F(DatabaseService_, OnlyTheConfiguredCredentialsGetIn) {
     EXPECT_EQ(Raw("[1,2]", {{"Authorization", "Basic " + engine::Crypto::Base64Encode(good)}})->status, 400);
 }
 
-TEST_F(DatabaseService_, NoCredentialsMeansNoService) {
+TEST_P(DatabaseService_, NoCredentialsMeansNoService) {
     auto config = Config();
     config.password.clear();
     EXPECT_FALSE(DatabaseService::Enabled(config));
@@ -146,3 +148,6 @@ TEST_F(DatabaseService_, NoCredentialsMeansNoService) {
     EXPECT_EQ(fromSettings.path, "/data/db");
     EXPECT_EQ(fromSettings.file, dir / DatabaseService::fileName);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseService_, ::testing::Values("Sqlite", "Postgres"),
+                         [](const auto& info) { return std::string(info.param); });
