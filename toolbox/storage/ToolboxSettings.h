@@ -18,16 +18,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace ostrane::toolbox {
+#include "toolbox/storage/ToolboxSettingsError.h"
 
-class ToolboxSettingsError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace ostrane::toolbox {
 
 class ToolboxSettings {
 public:

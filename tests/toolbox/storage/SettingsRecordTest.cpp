@@ -121,8 +121,7 @@ TEST_F(SettingsRecordTest, ASecondHolderDestroysItsOwnNode) {
 
     engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Later"));
     engine::Node* later = engine::SceneManager::Active().CreateRoot("Second");
-    later->AddComponent<Settings>();
-    EXPECT_TRUE(later->PendingDestroy());
+    later->AddComponent<Settings>();   // outside a frame the node goes at once: `later` is gone
     engine::Loop::Step(0.02f);
     EXPECT_EQ(engine::SceneManager::Active().Find("Second"), nullptr);
     EXPECT_EQ(Settings::Registered(), holder);
