@@ -50,6 +50,11 @@ protected:
     int port = 0;
     // Calls of the "/slow" route (the database service behind a delay on the first call).
     std::atomic<int> slowCalls{0};
+    // "/flaky": the first pdoAnswers calls get a database-layer failure, the
+    // first garbageAnswers calls a body that is no Responses record; then
+    // the database service answers.
+    std::atomic<int> pdoAnswers{0};
+    std::atomic<int> garbageAnswers{0};
     double slowSeconds = 1.5;
     PostgresInstance postgresInstance;
     std::string postgres;   // the service's tables in PostgreSQL when set
@@ -137,6 +142,20 @@ protected:
         server->AddRoute({"POST", "/slow", [this](const HttpRequest& r) {
                               if (slowCalls.fetch_add(1) == 0)
                                   std::this_thread::sleep_for(std::chrono::duration<double>(slowSeconds));
+                              return database->Handle(r);
+                          }});
+        server->AddRoute({"POST", "/flaky", [this](const HttpRequest& r) {
+                              HttpReply reply;
+                              if (garbageAnswers.fetch_sub(1) > 0) {
+                                  reply.body = "<html>maintenance</html>";
+                                  return reply;
+                              }
+                              if (pdoAnswers.fetch_sub(1) > 0) {
+                                  reply.body = R"({"receivedJson":"","responseArray":[{"type":"insert","dataType":"scores",)"
+                                               R"("dataJson":[],"pdoException":"SQLSTATE[HY000]: General error: disk I/O",)"
+                                               R"("sqlError":["HY000","10","disk I/O error"]}],"debugMessages":[]})";
+                                  return reply;
+                              }
                               return database->Handle(r);
                           }});
     }

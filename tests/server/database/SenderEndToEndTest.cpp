@@ -127,3 +127,25 @@ TEST_F(SenderEndToEnd, RestartSendsTheSameQueuedRequestsOldestFirst) {
     ASSERT_TRUE(Pump([&] { return client.sender->allSended() && !client.sender->sending; }));
     EXPECT_EQ(StoredIds(), (std::vector<std::string>{"r1", "r2", "r3"}));
 }
+
+// A database-layer failure sends the request to the back of the queue; an
+// answer that is no Responses record counts as no answer at once (no wait for
+// the timeout) and the request keeps its place.
+TEST_F(SenderEndToEnd, LayerFailuresGoToTheBackAndUnreadableAnswersAreRetried) {
+    auto client = MakeClient(Access(password, "/flaky"));
+    pdoAnswers = 1;
+    EXPECT_TRUE(client.sender->AddRequest(Insert("A", 1)));   // answered with a pdoException
+    EXPECT_TRUE(client.sender->AddRequest(Insert("B", 1)));
+    ASSERT_TRUE(Pump([&] { return client.sender->allSended() && !client.sender->sending; }, 15.0, 0.1f));
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"B", "A"}));
+
+    garbageAnswers = 1;
+    const double started = engine::Time::time;
+    EXPECT_TRUE(client.sender->AddRequest(Insert("C", 1)));
+    EXPECT_TRUE(client.sender->AddRequest(Insert("D", 1)));
+    ASSERT_TRUE(Pump([&] { return client.sender->retryPause() > 0.0; }, 10.0, 0.1f));
+    EXPECT_LT(engine::Time::time - started, 2.0);   // well before the 5 s timeout
+    EXPECT_EQ(client.sender->requests.front(), Insert("C", 1));
+    ASSERT_TRUE(Pump([&] { return client.sender->allSended() && !client.sender->sending; }, 15.0, 0.1f));
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"B", "A", "C", "D"}));
+}
