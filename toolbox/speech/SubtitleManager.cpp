@@ -11,7 +11,7 @@ namespace ostrane {
 const char* const SubtitleManager::LOREM_IPSUM =
     "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et "
     "dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex "
-    "ea commodo consequat. Duis aute.";
+    "ea commodo consequat.";
 
 void SubtitleManager::Awake() { HidePanel(); }
 
