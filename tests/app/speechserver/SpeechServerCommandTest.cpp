@@ -77,6 +77,7 @@ TEST_F(SpeechServerCommand, OptionsFromSettingsEnvironmentAndCommandLine) {
 
 TEST_F(SpeechServerCommand, BadOptionsAreRefusedWithoutEchoingTheKey) {
     const std::string noKey = Settings("port = 9100\n");
+    const std::string missing = (dir / "missing.ini").string();
     const struct {
         std::vector<const char*> args;
         const char* reason;
@@ -86,7 +87,7 @@ TEST_F(SpeechServerCommand, BadOptionsAreRefusedWithoutEchoingTheKey) {
         {{"serve", "--settings", noKey.c_str(), "--port", "x", "--key", "secret-k"}, "port"},
         {{"serve", "--settings", noKey.c_str(), "--colour", "red", "--key", "secret-k"}, "unknown option"},
         {{"serve", "--settings", noKey.c_str(), "--key"}, "pairs"},
-        {{"serve", "--settings", (dir / "missing.ini").c_str(), "--key", "secret-k"}, "cannot read"},
+        {{"serve", "--settings", missing.c_str(), "--key", "secret-k"}, "cannot read"},
         {{"speak"}, "unknown command"},
     };
     for (const auto& row : table) {
