@@ -34,8 +34,8 @@ bool Narrator::Enabled() {
 }
 
 void Narrator::SetEnabled(bool on) {
-    engine::Prefs::SetInt(preferenceKey, on ? 1 : 0);
-    engine::Prefs::Save();
+    // Only this key, durably: other pending changes keep their own timing.
+    engine::Prefs::Commit({{preferenceKey, engine::Prefs::Value(std::int32_t{on ? 1 : 0})}});
 }
 
 void Narrator::Toggle() {
