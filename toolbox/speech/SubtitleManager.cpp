@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/GUISkin.h"
 
 namespace ostrane {
 
@@ -106,19 +107,31 @@ void SubtitleManager::OnGUI() {
     const int depthBefore = engine::GUI::depth;
     const glm::vec4 colorBefore = engine::GUI::color;
     engine::GUI::depth = guiDepth;
-    engine::GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
-    engine::GUIStyle box = engine::GUI::CurrentSkin().box;
-    box.fontSize = std::max(8, static_cast<int>(0.035f * h));
-    box.alignment = engine::TextAnchor::MiddleCenter;
-    box.wordWrap = true;
-    const float panelHeight = 0.12f * h;
-    const engine::Rect panel{0.08f * w, h - panelHeight - 0.02f * h, 0.84f * w, panelHeight};
+
+    // A dark band across the bottom, the line in white on it.
+    const float panelHeight = 0.1f * h;
+    const engine::Rect panel{0.06f * w, h - panelHeight - 0.015f * h, 0.88f * w, panelHeight};
+    if (!band) {
+        band = std::make_shared<engine::Texture>(2, 2);
+        band->mipmaps = false;
+        std::fill(band->pixels.begin(), band->pixels.end(), std::uint8_t{255});
+        band->Apply();
+    }
+    engine::GUI::color = glm::vec4(0.05f, 0.05f, 0.05f, 0.72f);
     engine::GUI::SetNextControlName("Subtitles");
-    engine::GUI::Box(panel, subtitleText, box);
+    engine::GUI::DrawTexture(panel, band.get());
+    engine::GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    engine::GUIStyle line = engine::GUISkin::Default().label;
+    line.fontSize = std::max(8, static_cast<int>(0.032f * h));
+    line.alignment = engine::TextAnchor::MiddleCenter;
+    line.wordWrap = true;
+    line.normal.textColor = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    engine::GUI::Label(panel, subtitleText, line);
     if (!subjectText.empty()) {
-        engine::GUIStyle label = engine::GUI::CurrentSkin().label;
-        label.fontSize = std::max(8, static_cast<int>(0.028f * h));
-        engine::GUI::Label(engine::Rect{panel.x, panel.y - 0.045f * h, panel.width, 0.045f * h}, subjectText, label);
+        engine::GUIStyle subject = line;
+        subject.fontSize = std::max(8, static_cast<int>(0.026f * h));
+        subject.normal.textColor = glm::vec4(1.0f, 0.85f, 0.2f, 1.0f);
+        engine::GUI::Label(engine::Rect{panel.x, panel.y - 0.04f * h, panel.width, 0.04f * h}, subjectText, subject);
     }
     engine::GUI::depth = depthBefore;
     engine::GUI::color = colorBefore;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/Texture.h"
 
 namespace ostrane {
 
@@ -61,6 +62,9 @@ public:
     void Awake() override;
     void Update() override;
     void OnGUI() override;
+
+private:
+    engine::TexturePtr band;   // white, tinted dark behind the line
 };
 
 } // namespace ostrane
