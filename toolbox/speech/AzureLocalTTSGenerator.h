@@ -16,6 +16,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
 #include "toolbox/speech/SpeechManager.h"
+#include "toolbox/speech/StringsGenerator.h"
 #include "toolbox/speech/TextToSpeech.h"
 #include "toolbox/speech/VoiceName.h"
 
@@ -24,14 +25,6 @@ class AzureVoicesList;
 }
 
 namespace ostrane::toolbox::tts {
-
-// Texts made by code rather than read from the localisation table.
-class StringsGenerator {
-public:
-    virtual ~StringsGenerator() = default;
-    virtual std::vector<std::string> GetStrings() = 0;
-    virtual void GenerateStrings() {}
-};
 
 class AzureLocalTTSGenerator : public engine::Component {
 public:

@@ -16,6 +16,7 @@
 #include "tests/toolbox/speech/SpeechServerFixture.h"
 #include "toolbox/presentation/LocalizationManager.h"
 #include "toolbox/speech/AzureLocalTTSGenerator.h"
+#include "toolbox/speech/LocalizationTextsGenarator.h"
 #include "toolbox/storage/Encrypter.h"
 
 using namespace ostrane::toolbox;
@@ -75,13 +76,16 @@ TEST_F(ClipGeneratorTest, FillsItsListFromTheLocalisationTable) {
     std::ofstream(root / "Localization" / "Help.txt")
         << "Group;Key;English;Italian\nhelp;One;Drag the icons;Trascina\nhelp;Two;First part$Second part;Uno$Due\n"
            "menu;Start;Start;Avvia\nhelp;Date;Flight of 05/03/2024;Volo del 05/03/2024\n";
+    tts::LocalizationTextsGenarator extra;
+    extra.allStrings = {"Made by code"};
     AzureLocalTTSGenerator::TextBlock block;
     block.containing = {"help/"};
+    block.stringGenerator = &extra;
     block.m_language = TextToSpeech::Languages::itIT;
     block.FillList();
     std::vector<std::string> texts;
     for (const auto& e : block.list) texts.push_back(e.code + "=" + e.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"help/Date=Volo del 5 marzo 2024", "help/One=Trascina", "help/Two=Uno",
+    EXPECT_EQ(texts, (std::vector<std::string>{"=Made by code", "help/Date=Volo del 5 marzo 2024", "help/One=Trascina", "help/Two=Uno",
                                                "help/Two=Due"}));
     AzureLocalTTSGenerator::TextBlock none;
     none.list = {{"", "kept"}};
