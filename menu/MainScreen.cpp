@@ -1,4 +1,5 @@
 #include "menu/MainScreen.h"
+#include "menu/Narrator.h"
 
 #include <algorithm>
 #include <charconv>
@@ -165,6 +166,7 @@ void MainScreen::Awake() {
     }
     audioSource = node->AddComponent<engine::AudioSource>();
     audioSource->playOnAwake = false;
+    Narrator::AttachTo(*node);
     if (const engine::Scene* scene = node->GetScene()) firstSceneName = scene->name;
     node->DontDestroyOnLoad();
     instance = this;
@@ -611,6 +613,7 @@ void MainScreen::Info() {
         ProfileManager::SendFeedback();
         LogEvent(LogType::SEND_FEEDBACK);
     }
+    Narrator::Toggle();
     if (StandardButton(0.78f * h, "Button_Close")) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
         menuState = MenuState::First;

@@ -11,6 +11,7 @@ packages=(
   libegl-dev libegl1-mesa-dev libgles-dev libgl1-mesa-dri libpq-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox xvfb xauth ca-certificates
+  libespeak-ng-dev
 )
 
 missing=()

@@ -19,6 +19,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "toolbox/storage/StorageComponents.h"
+#include "toolbox/speech/SpeechComponents.h"
 #include "engine/render/Window.h"
 #include "game/GameComponents.h"
 
@@ -69,6 +70,7 @@ void Services::RegisterComponents() {
     engine::RegisterAudioComponents();
     RegisterGameComponents();
     ostrane::toolbox::RegisterStorageComponents();
+    ostrane::toolbox::RegisterSpeechComponents();
 }
 
 void Services::InstallHeadless(const CommandLine& opts) {
