@@ -7,6 +7,7 @@
 
 #include "app/server/CrashStats.h"
 #include "app/server/CsvExport.h"
+#include "app/server/GroupCommitter.h"
 #include "app/server/PostgresResearchStore.h"
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
@@ -66,7 +67,8 @@ int ServerApp::Serve(const ServerOptions& options) {
 
     const auto store = OpenStore(options, false);
     if (!store) return 1;
-    const ResearchProtocol protocol(*store, options.token, options.testText, options.maxBody);
+    GroupCommitter committer(*store);
+    const ResearchProtocol protocol(committer, options.token, options.testText, options.maxBody);
     ResearchServer server(protocol, options.threads);
     if (!server.Start(options.bindAddress, options.port)) return 1;
     const std::string where = options.storage == ServerOptions::Storage::Postgres
