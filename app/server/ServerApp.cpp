@@ -11,6 +11,7 @@
 #include "app/server/PostgresResearchStore.h"
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
+#include "app/server/ServerLogFile.h"
 #include "app/server/SqliteResearchStore.h"
 #include "engine/core/Log.h"
 
@@ -35,7 +36,7 @@ int ServerApp::Main(int argc, const char* const* argv, std::ostream& out, std::o
 std::unique_ptr<ResearchStore> ServerApp::OpenStore(const ServerOptions& options, bool readOnly) {
     if (options.storage == ServerOptions::Storage::Postgres) {
         auto store = std::make_unique<PostgresResearchStore>();
-        if (!store->Open(options.postgres, readOnly)) return nullptr;
+        if (!store->Open(options.postgres, readOnly, options.postgresPool)) return nullptr;
         return store;
     }
     const auto file = options.dataDir / SqliteResearchStore::fileName;
@@ -61,15 +62,22 @@ int ServerApp::Serve(const ServerOptions& options) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP); // reopens the log file
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A client that hangs up mid-answer must cost that answer, not the server.
     std::signal(SIGPIPE, SIG_IGN);
 
+    ServerLogFile logFile;
+    if (!options.logFile.empty() && !logFile.Open(options.logFile)) return 1;
     const auto store = OpenStore(options, false);
     if (!store) return 1;
-    GroupCommitter committer(*store);
+    GroupCommitter::Options batching;
+    batching.committers = options.storage == ServerOptions::Storage::Postgres ? options.postgresPool : 1;
+    batching.deadline = options.storeTimeout;
+    GroupCommitter committer(*store, batching);
     const ResearchProtocol protocol(committer, options.token, options.testText, options.maxBody);
     ResearchServer server(protocol, options.threads);
+    server.SetLimits(options.limits);
     if (!server.Start(options.bindAddress, options.port)) return 1;
     const std::string where = options.storage == ServerOptions::Storage::Postgres
                                   ? std::string("PostgreSQL")
@@ -77,7 +85,7 @@ int ServerApp::Serve(const ServerOptions& options) {
     engine::Log::Info("research server: serving " + std::string(ResearchServer::scriptPath) + " on " +
                       options.bindAddress + ":" + std::to_string(server.Port()) + ", storing in " + where);
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    while (sigwait(&stopSignals, &signal) == 0 && signal == SIGHUP) logFile.Reopen();
     engine::Log::Info("research server: stopping");
     server.Stop();
     return 0;

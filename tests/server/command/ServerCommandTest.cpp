@@ -59,7 +59,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         settings = dir / "research-server.ini";
-        WriteSettings("[server]\nport = 9001\ntoken = file-token\nmax_body = 2048\nthreads = 3\n"
+        WriteSettings("[server]\nport = 9001\ntoken = file-token-0123456789\nmax_body = 2048\nthreads = 3\n"
                       "bind = 0.0.0.0\ntest_text = probe;text\ndata_dir = " + (dir / "from-file").string() + "\n");
         engine::Settings::Clear();
     }
@@ -98,7 +98,7 @@ TEST_F(ServerCommand, SettingsFileThenEnvironmentThenCommandLine) {
     ASSERT_TRUE(fromFile) << error;
     EXPECT_EQ(fromFile->command, ServerOptions::Command::Serve);
     EXPECT_EQ(fromFile->port, 9001);
-    EXPECT_EQ(fromFile->token, "file-token");
+    EXPECT_EQ(fromFile->token, "file-token-0123456789");
     EXPECT_EQ(fromFile->maxBody, 2048u);
     EXPECT_EQ(fromFile->threads, 3);
     EXPECT_EQ(fromFile->bindAddress, "0.0.0.0");
@@ -106,20 +106,20 @@ TEST_F(ServerCommand, SettingsFileThenEnvironmentThenCommandLine) {
     EXPECT_EQ(fromFile->dataDir, dir / "from-file");
     EXPECT_EQ(fromFile->storage, ServerOptions::Storage::Sqlite);
 
-    setenv("ALTUVO_SERVER_TOKEN", "env-token", 1);
+    setenv("ALTUVO_SERVER_TOKEN", "env-token-0123456789", 1);
     setenv("ALTUVO_SERVER_PORT", "9002", 1);
     const auto fromEnv = Parse({"serve", "--settings", settings.string()}, error);
     ASSERT_TRUE(fromEnv) << error;
-    EXPECT_EQ(fromEnv->token, "env-token");
+    EXPECT_EQ(fromEnv->token, "env-token-0123456789");
     EXPECT_EQ(fromEnv->port, 9002);
 
-    const auto fromArgs = Parse({"serve", "--settings", settings.string(), "--port", "0", "--token", "arg-token",
+    const auto fromArgs = Parse({"serve", "--settings", settings.string(), "--port", "0", "--token", "arg-token-0123456789",
                                  "--data-dir", (dir / "d").string(), "--bind", "127.0.0.1", "--max-body", "4096"},
                                 error);
     unsetenv("ALTUVO_SERVER_TOKEN");
     unsetenv("ALTUVO_SERVER_PORT");
     ASSERT_TRUE(fromArgs) << error;
-    EXPECT_EQ(fromArgs->token, "arg-token");
+    EXPECT_EQ(fromArgs->token, "arg-token-0123456789");
     EXPECT_EQ(fromArgs->port, 0);
     EXPECT_EQ(fromArgs->dataDir, dir / "d");
     EXPECT_EQ(fromArgs->bindAddress, "127.0.0.1");
