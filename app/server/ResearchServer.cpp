@@ -172,7 +172,7 @@ bool ResearchServer::Start(const std::string& bindAddress, int wantedPort) {
     }
     // The head must fit in the connection's memory with room to read on.
     const std::size_t memory = std::max<std::size_t>(limits.maxHeadBytes + 8192, 16384);
-    const unsigned pollers = static_cast<unsigned>(std::clamp(threads / 2, 1, 4));
+    const unsigned pollers = static_cast<unsigned>(std::clamp(threads / 2, 2, 4));
     const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC |
                            MHD_USE_ERROR_LOG;
     daemon = MHD_start_daemon(
@@ -322,8 +322,14 @@ int ResearchServer::Begin(MHD_Connection* connection, const char* url, const cha
         request.closeAfter = request.closeAfter || close;
         return Send(connection, request);
     };
-    if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) > limits.maxHeaders)
-        return answerNow(Plain(431, "too many header fields"), true);
+    // The library's memory per connection caps the head hard; the limits
+    // here are the ones the settings name.
+    std::vector<std::pair<std::string, std::string>> headers;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &Collect, &headers);
+    std::size_t headBytes = request.method.size() + request.path.size() + 12;
+    for (const auto& [name, value] : headers) headBytes += name.size() + value.size() + 4;
+    if (static_cast<int>(headers.size()) > limits.maxHeaders || headBytes > limits.maxHeadBytes)
+        return answerNow(Plain(431, "request head too large"), true);
     if (request.script && request.method != "POST") {
         HttpReply reply = Plain(405, "method not allowed");
         reply.headers.emplace_back("Allow", "POST");
