@@ -49,6 +49,19 @@ TEST(ServerForm, RefusesMalformedBodies) {
         EXPECT_FALSE(FormFields::Parse(body)) << body;
 }
 
+TEST(ServerForm, BoundsTheNumberOfFields) {
+    auto form = [](std::size_t fields) {
+        std::string body;
+        for (std::size_t i = 0; i < fields; ++i) body += (i ? "&f" : "f") + std::to_string(i) + "=1";
+        return body;
+    };
+    EXPECT_TRUE(FormFields::Parse(form(FormFields::maxFields)));
+    EXPECT_FALSE(FormFields::Parse(form(FormFields::maxFields + 1)));
+    // 64 KB of distinct names: refused after the first few, without
+    // comparing every name with every other.
+    EXPECT_FALSE(FormFields::Parse(form(8000)));
+}
+
 class ServerCommand : public ::testing::Test {
 protected:
     std::filesystem::path dir;
@@ -91,6 +104,46 @@ protected:
         return status;
     }
 };
+
+TEST_F(ServerCommand, ATokenThatOthersCouldGuessIsRefusedOnAPublicBind) {
+    const auto tokenFile = dir / "token";
+    std::ofstream(tokenFile) << "from-the-file-0123456789abcdef\n";
+    const std::string dev = "altuvo-local-dev-token";
+    struct Case {
+        const char* what;
+        std::string settings;
+        bool serves;
+        const char* errorPart;
+    };
+    const std::string base = "[server]\ndevelopment_token = " + dev + "\ndata_dir = " + (dir / "d").string() + "\n";
+    const std::vector<Case> cases = {
+        {"development token on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = " + dev + "\n", false, "development token"},
+        {"development token on ::", base + "bind = ::\ntoken = " + dev + "\n", false, "development token"},
+        {"development token on 127.0.0.1", base + "bind = 127.0.0.1\ntoken = " + dev + "\n", true, ""},
+        {"short token on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = short-token\n", false, "too short"},
+        {"blanks on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = a               b\n", false, "too short"},
+        {"short token on ::1", base + "bind = ::1\ntoken = short\n", true, ""},
+        {"long token on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = 0123456789abcdef0123\n", true, ""},
+        {"a host name that only looks like loopback", base + "bind = 127.example.org\ntoken = short\n", false, "too short"},
+        {"token file on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = " + dev + "\ntoken_file = " + tokenFile.string() + "\n", true, ""},
+        {"missing token file", base + "token_file = " + (dir / "none").string() + "\n", false, "token file"},
+    };
+    for (const auto& c : cases) {
+        WriteSettings(c.settings);
+        std::string error;
+        const auto options = Parse({"serve", "--settings", settings.string()}, error);
+        EXPECT_EQ(static_cast<bool>(options), c.serves) << c.what << ": " << error;
+        if (!c.serves) {
+            EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.what << ": " << error;
+        }
+        EXPECT_EQ(error.find("from-the-file"), std::string::npos) << error;
+    }
+    WriteSettings(base + "bind = 0.0.0.0\ntoken_file = " + tokenFile.string() + "\n");
+    std::string error;
+    const auto options = Parse({"serve", "--settings", settings.string()}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->token, "from-the-file-0123456789abcdef") << "the first line, without its line break";
+}
 
 TEST_F(ServerCommand, SettingsFileThenEnvironmentThenCommandLine) {
     std::string error;

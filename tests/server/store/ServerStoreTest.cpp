@@ -10,7 +10,21 @@
 #include <sstream>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "PostgresInstance.h"
+#include "app/server/GroupCommitter.h"
+#include "app/server/ResearchProtocol.h"
+#include "app/server/ResearchServer.h"
+#include "app/server/testing/LoopbackClient.h"
+#include "engine/core/Log.h"
 #include "app/server/Digest.h"
 #include "app/server/PostgresResearchStore.h"
 #include "app/server/SqliteResearchStore.h"
@@ -204,6 +218,144 @@ TEST(ServerSqliteStore, ReaderSeesWhatTheServerStored) {
     EXPECT_TRUE(reader.ForEachLine([&](const std::string& l) { lines.push_back(l); }));
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Batches, simultaneous starts and a server killed in the middle of its
+// group commits.
+
+namespace {
+
+TEST_P(ServerStore, ABatchCarriesEveryKindOfOperationInOneGo) {
+    using Op = ResearchStore::Operation;
+    ASSERT_EQ(store->StoreLine("old,line"), R::Stored);
+    std::vector<Op> batch(5);
+    batch[0] = {Op::Kind::Line, "new,line", ""};
+    batch[1] = {Op::Kind::Line, "old,line", ""};
+    batch[2] = {Op::Kind::Verify, "new;line", ""};   // written earlier in the same batch
+    batch[3] = {Op::Kind::Verify, "never;sent", ""};
+    batch[4] = {Op::Kind::Profile, "u-1;age:30", "u-1"};
+    const auto outcomes = store->ApplyBatch(batch);
+    ASSERT_EQ(outcomes.size(), 5u);
+    EXPECT_EQ(outcomes[0].result, R::Stored);
+    EXPECT_EQ(outcomes[1].result, R::Duplicate);
+    EXPECT_TRUE(outcomes[2].found);
+    EXPECT_EQ(outcomes[3].result, R::Stored);
+    EXPECT_FALSE(outcomes[3].found);
+    EXPECT_NE(outcomes[4].result, R::Failed);
+    Reopen();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"old,line", "new,line"}));
+    EXPECT_EQ(Profiles(), (std::map<std::string, std::string>{{"u-1", "u-1;age:30"}}));
+}
+
+constexpr const char* killToken = "0123456789abcdef0123456789abcdef:89abcdef";
+
+// The server, in a child process that the test kills.
+[[noreturn]] void ServeInChild(Backend backend, const std::filesystem::path& dir, const std::string& connection, int out) {
+    std::unique_ptr<ResearchStore> store;
+    if (backend == Backend::Postgres) {
+        auto s = std::make_unique<PostgresResearchStore>();
+        if (!s->Open(connection)) _exit(3);
+        store = std::move(s);
+    } else {
+        auto s = std::make_unique<SqliteResearchStore>();
+        if (!s->Open(dir / SqliteResearchStore::fileName)) _exit(3);
+        store = std::move(s);
+    }
+    GroupCommitter::Options batching;
+    batching.committers = backend == Backend::Postgres ? 4 : 1;
+    GroupCommitter committer(*store, batching);
+    ResearchProtocol protocol(committer, killToken, "", 65536);
+    ResearchServer server(protocol, 4);
+    if (!server.Start("127.0.0.1", 0)) _exit(4);
+    const int port = server.Port();
+    if (write(out, &port, sizeof port) != sizeof port) _exit(5);
+    for (;;) pause();
+}
+
+TEST_P(ServerStore, AServerKilledDuringGroupCommitsKeepsEveryAcknowledgedLineOnce) {
+    engine::Log::minimumLevel = engine::Log::Level::Warning;
+    std::set<std::string> acknowledged;
+    std::set<std::string> sent;
+    std::mutex lock;
+    for (int round = 0; round < 3; ++round) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            ServeInChild(GetParam(), dir, connection, pipeEnds[1]);
+        }
+        close(pipeEnds[1]);
+        int port = 0;
+        ASSERT_EQ(read(pipeEnds[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+        close(pipeEnds[0]);
+
+        std::atomic<bool> killed = false;
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 16; ++c)
+            clients.emplace_back([&, c] {
+                research_testing::LoopbackClient client(port);
+                for (int i = 0; !killed; ++i) {
+                    const std::string line = "r" + std::to_string(round) + " c" + std::to_string(c) + " n" + std::to_string(i);
+                    {
+                        std::lock_guard guard(lock);
+                        sent.insert(line);
+                    }
+                    const auto answer = client.PostForm(ResearchServer::scriptPath,
+                                                        "FunctionName=2&Data=" + line + "&IdSetting=" + killToken);
+                    if (!answer) return; // the server is gone
+                    if (answer->status == 200) {
+                        std::lock_guard guard(lock);
+                        acknowledged.insert(line);
+                    }
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 100 * round));
+        kill(child, SIGKILL);
+        killed = true;
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (auto& t : clients) t.join();
+    }
+    Reopen();
+    const auto lines = Lines();
+    std::multiset<std::string> stored(lines.begin(), lines.end());
+    ASSERT_FALSE(acknowledged.empty());
+    for (const auto& line : acknowledged) EXPECT_EQ(stored.count(line), 1u) << line;
+    for (const auto& line : stored) EXPECT_EQ(sent.count(line), 1u) << "stored but never sent: " << line;
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
+    engine::Log::minimumLevel = engine::Log::Level::Info;
+}
+
+TEST(ServerStoreStart, TwoServersOpeningOneNewFileAtOnceBothStart) {
+    for (int round = 0; round < 8; ++round) {
+        const auto dir = MakeTempDir();
+        ASSERT_FALSE(dir.empty());
+        const auto file = dir / SqliteResearchStore::fileName;
+        SqliteResearchStore a, b;
+        std::atomic<int> ready = 0;
+        bool okA = false, okB = false;
+        auto open = [&](SqliteResearchStore& s, bool& ok) {
+            ++ready;
+            while (ready < 2) {
+            }
+            ok = s.Open(file);
+        };
+        std::thread ta(open, std::ref(a), std::ref(okA));
+        std::thread tb(open, std::ref(b), std::ref(okB));
+        ta.join();
+        tb.join();
+        EXPECT_TRUE(okA) << round;
+        EXPECT_TRUE(okB) << round;
+        EXPECT_EQ(a.StoreLine("from a"), ResearchStore::Result::Stored);
+        EXPECT_EQ(b.StoreLine("from a"), ResearchStore::Result::Duplicate);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
 }
 
 } // namespace
