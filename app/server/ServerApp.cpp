@@ -9,6 +9,7 @@
 #include "app/server/CsvExport.h"
 #include "app/server/GroupCommitter.h"
 #include "app/server/PostgresResearchStore.h"
+#include "app/server/ResearchDashboard.h"
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
 #include "app/server/ServerLogFile.h"
@@ -78,6 +79,11 @@ int ServerApp::Serve(const ServerOptions& options) {
     const ResearchProtocol protocol(committer, options.token, options.testText, options.maxBody);
     ResearchServer server(protocol, options.threads);
     server.SetLimits(options.limits);
+    // The researchers' page under /dashboard/, reading through a connection of
+    // its own so that its reads never hold up the commits.
+    const auto reader = OpenStore(options, true);
+    const ResearchDashboard dashboard(reader ? *reader : static_cast<ResearchStore&>(committer), options.token);
+    dashboard.Register(server);
     if (!server.Start(options.bindAddress, options.port)) return 1;
     const std::string where = options.storage == ServerOptions::Storage::Postgres
                                   ? std::string("PostgreSQL")
