@@ -13,7 +13,7 @@ h1 { font-size: 1.4em; margin: 0 0 .3em; } h2 { font-size: 1.05em; margin: 1.2em
 a.button, button { display: inline-block; padding: .35em .8em; margin-right: .5em; border: 1px solid #357; border-radius: 4px;
   background: #468; color: #fff; text-decoration: none; font-size: .95em; cursor: pointer; }
 table { border-collapse: collapse; font-family: DejaVu Sans Mono, monospace; font-size: .78em; }
-td { border-bottom: 1px solid #eee; padding: .15em .4em; white-space: pre; }
+td { border-bottom: 1px solid #eee; padding: .15em .4em; white-space: pre-wrap; word-break: break-all; }
 svg text { font-size: 11px; fill: #333; }
 .actions { display: flex; gap: .2em; margin: .8em 0; }
 .legend span { margin-right: 1em; font-size: .85em; } .legend i { display: inline-block; width: .8em; height: .8em; margin-right: .3em; }
