@@ -8,8 +8,10 @@
 
 #include "app/server/FormFields.h"
 #include "app/server/ServerApp.h"
+#include "app/server/ServerLogFile.h"
 #include "app/server/ServerOptions.h"
 #include "app/server/SqliteResearchStore.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
 namespace {
@@ -277,6 +279,41 @@ TEST_F(ServerCommand, ServeRefusesAStoreItCannotOpen) {
     std::string kept;
     std::getline(in, kept);
     EXPECT_EQ(kept, "not a database");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerLog, AReopenAfterTheFileWasMovedWritesANewFile) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "altuvo-log-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    {
+        ServerLogFile log;
+        ASSERT_TRUE(log.Open(dir / "server.log"));
+        engine::Log::Info("before the rotation");
+        std::filesystem::rename(dir / "server.log", dir / "server.log.1"); // as logrotate does
+        engine::Log::Info("still the old file");
+        log.Reopen(); // SIGHUP
+        engine::Log::Info("after the rotation");
+    }
+    const std::string old = read(dir / "server.log.1");
+    const std::string now = read(dir / "server.log");
+    EXPECT_NE(old.find("info before the rotation"), std::string::npos) << old;
+    EXPECT_NE(old.find("still the old file"), std::string::npos) << old;
+    EXPECT_EQ(old.find("after the rotation"), std::string::npos) << old;
+    EXPECT_NE(now.find("after the rotation"), std::string::npos) << now;
+    EXPECT_EQ(now.find("before the rotation"), std::string::npos) << now;
+    // "2026-03-05T09:07:41Z info ..."
+    EXPECT_EQ(old.size() > 21 ? old.substr(10, 1) + old.substr(19, 2) : std::string(), "TZ ") << old;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

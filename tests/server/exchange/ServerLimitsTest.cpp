@@ -330,3 +330,54 @@ TEST_F(ServerLimitsTest, StopAnswersTheRequestInProgressAndEndsIdleConnections) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServerLimitsTest, NoMoreConnectionsThanTheCapAreServedAtOnce) {
+    limits.maxConnections = 12;
+    limits.idleTimeout = 30; // no slot frees itself during the test
+    Start();
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 20; ++i) held.push_back(std::make_unique<RawConnection>(server->Port()));
+    std::this_thread::sleep_for(200ms); // all accepted or turned away
+    int served = 0, closed = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (!held[i]->Open() || !held[i]->Send(PostRequest(LineBody("held " + std::to_string(i))))) {
+            ++closed;
+            continue;
+        }
+        std::string got;
+        if (held[i]->ReadUntil("\r\n\r\n", 400ms, got) && StatusOf(got) == 200) ++served;
+        else ++closed;
+    }
+    EXPECT_GT(served, 0);
+    EXPECT_LE(served, 12) << "never more connections than the cap";
+    EXPECT_EQ(served + closed, 20);
+    held.clear();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(StatusOf(Exchange(PostRequest(LineBody("after")))), 200) << "room again once they have gone";
+    // Those over the cap waited unaccepted; what they had sent may be
+    // served once there is room.
+    EXPECT_GE(Lines().size(), static_cast<std::size_t>(served + 1));
+}
+
+TEST_F(ServerLimitsTest, StopAnswers503ToWhatStillWaitsOnTheStoreAtItsDeadline) {
+    limits.stopTimeout = 300ms;
+    batching.deadline = 10000ms; // longer than the stop: the stop decides
+    Start();
+    ASSERT_EQ(StatusOf(Exchange(PostRequest(LineBody("first")))), 200);
+    research_testing::SqliteLock lock(dir / SqliteResearchStore::fileName);
+    ASSERT_TRUE(lock.Held());
+    RawConnection waiting(server->Port());
+    ASSERT_TRUE(waiting.Send(PostRequest(LineBody("waits"))));
+    std::this_thread::sleep_for(100ms);
+    std::thread stop([&] { server->Stop(); });
+    std::string got;
+    waiting.ReadUntil("\r\n\r\n", 3000ms, got);
+    EXPECT_EQ(StatusOf(got), 503) << got;
+    EXPECT_TRUE(lock.Held()) << "answered while the store was still locked";
+    lock.Release();
+    stop.join();
+}
+
+} // namespace
