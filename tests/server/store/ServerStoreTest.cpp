@@ -24,6 +24,7 @@
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
 #include "app/server/testing/LoopbackClient.h"
+#include "app/server/testing/SqliteLock.h"
 #include "engine/core/Log.h"
 #include "app/server/Digest.h"
 #include "app/server/PostgresResearchStore.h"
@@ -356,6 +357,63 @@ TEST(ServerStoreStart, TwoServersOpeningOneNewFileAtOnceBothStart) {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The store held by another client (a SQLite write lock; a PostgreSQL table
+// lock taken through psql) while the server runs: its waiters get 503 at the
+// deadline, a wrong token its 403 at once, and the store serves again after.
+TEST_P(ServerStore, AStalledStoreAnswers503ToItsWaitersAnd403AtOnce) {
+    GroupCommitter::Options batching;
+    batching.deadline = std::chrono::milliseconds(700);
+    batching.committers = GetParam() == Backend::Postgres ? 2 : 1;
+    GroupCommitter committer(*store, batching);
+    ResearchProtocol protocol(committer, killToken, "", 65536);
+    ResearchServer server(protocol, 2);
+    ASSERT_TRUE(server.Start("127.0.0.1", 0));
+    auto post = [&](const std::string& line, const std::string& id) {
+        research_testing::LoopbackClient c(server.Port());
+        const auto a = c.PostForm(ResearchServer::scriptPath, "FunctionName=2&Data=" + line + "&IdSetting=" + id);
+        return a ? a->status : 0;
+    };
+    ASSERT_EQ(post("before", killToken), 200);
+
+    std::unique_ptr<research_testing::SqliteLock> sqliteLock;
+    pid_t psql = -1;
+    if (GetParam() == Backend::Sqlite) {
+        sqliteLock = std::make_unique<research_testing::SqliteLock>(dir / SqliteResearchStore::fileName);
+        ASSERT_TRUE(sqliteLock->Held());
+    } else {
+        psql = fork();
+        ASSERT_GE(psql, 0);
+        if (psql == 0) {
+            execlp("psql", "psql", "-q", "-o", "/dev/null", connection.c_str(), "-c",
+                   "BEGIN; LOCK TABLE research_lines IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(4); COMMIT;", nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the lock is taken
+    }
+    std::atomic<int> waiterStatus = 0;
+    std::thread waiter([&] { waiterStatus = post("while stalled", killToken); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(post("intruder", "wrong"), 403) << "answered while the store is stalled";
+    EXPECT_EQ(waiterStatus, 0) << "the waiter is still waiting";
+    waiter.join();
+    EXPECT_EQ(waiterStatus, 503);
+    if (sqliteLock) sqliteLock->Release();
+    if (psql > 0) {
+        int status = 0;
+        waitpid(psql, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "psql did not hold the lock";
+    }
+    EXPECT_EQ(post("after", killToken), 200);
+    server.Stop();
+    const auto lines = Lines();
+    EXPECT_EQ(lines.front(), "before");
+    EXPECT_EQ(lines.back(), "after");
 }
 
 } // namespace
