@@ -83,6 +83,9 @@ void GroupCommitter::RunCommitter() {
 }
 
 void GroupCommitter::RunWatchdog() {
+    // A stalled store is reported at most once a second, with the count.
+    long unreported = 0;
+    auto lastReport = std::chrono::steady_clock::time_point{};
     std::unique_lock guard(lock);
     while (!ending) {
         watchWake.wait_for(guard, std::chrono::milliseconds(20));
@@ -95,8 +98,13 @@ void GroupCommitter::RunWatchdog() {
         }
         if (late.empty()) continue;
         guard.unlock();
-        engine::Log::Warning("research store: " + std::to_string(late.size()) +
-                             " requests not answered in time by the store; answered busy");
+        unreported += static_cast<long>(late.size());
+        if (now - lastReport >= std::chrono::seconds(1)) {
+            engine::Log::Warning("research store: " + std::to_string(unreported) +
+                                 " requests not answered in time by the store; answered busy");
+            unreported = 0;
+            lastReport = now;
+        }
         for (auto& p : late) p->Answer(Busy());
         guard.lock();
     }
