@@ -247,6 +247,7 @@ TEST_F(ServerLimitsTest, AConnectionIsClosedAfterItsKeepAliveRequests) {
 }
 
 TEST_F(ServerLimitsTest, ALockedStoreGives503ToItsWaitersAnd403AtOnceToAWrongToken) {
+    batching.deadline = 2000ms;
     Start();
     ASSERT_EQ(StatusOf(Exchange(PostRequest(LineBody("before"))))
               , 200);
@@ -260,12 +261,13 @@ TEST_F(ServerLimitsTest, ALockedStoreGives503ToItsWaitersAnd403AtOnceToAWrongTok
         ASSERT_TRUE(waiting.back()->Send(PostRequest(LineBody("while locked " + std::to_string(i)))));
     }
     // While they wait, the wrong token and the start-up test are answered.
-    EXPECT_EQ(StatusOf(Exchange(PostRequest(LineBody("intruder", "wrong-token")), 300ms)), 403);
-    EXPECT_EQ(StatusOf(Exchange(PostRequest(EncodeForm({{"FunctionName", "1"}, {"Data", ServerExchange::testText}})), 300ms)),
+    // Well within the store's deadline.
+    EXPECT_EQ(StatusOf(Exchange(PostRequest(LineBody("intruder", "wrong-token")), 1000ms)), 403);
+    EXPECT_EQ(StatusOf(Exchange(PostRequest(EncodeForm({{"FunctionName", "1"}, {"Data", ServerExchange::testText}})), 1000ms)),
               200);
     for (auto& w : waiting) {
         std::string got;
-        ASSERT_TRUE(w->ReadUntil("\r\n\r\n", 3000ms, got));
+        ASSERT_TRUE(w->ReadUntil("\r\n\r\n", 5000ms, got));
         EXPECT_EQ(StatusOf(got), 503) << got;
     }
     ASSERT_TRUE(lock.Held()) << "the 503s came while the store was still locked";

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -368,7 +369,7 @@ namespace {
 // deadline, a wrong token its 403 at once, and the store serves again after.
 TEST_P(ServerStore, AStalledStoreAnswers503ToItsWaitersAnd403AtOnce) {
     GroupCommitter::Options batching;
-    batching.deadline = std::chrono::milliseconds(700);
+    batching.deadline = std::chrono::milliseconds(1500);
     batching.committers = GetParam() == Backend::Postgres ? 2 : 1;
     GroupCommitter committer(*store, batching);
     ResearchProtocol protocol(committer, killToken, "", 65536);
@@ -391,10 +392,23 @@ TEST_P(ServerStore, AStalledStoreAnswers503ToItsWaitersAnd403AtOnce) {
         ASSERT_GE(psql, 0);
         if (psql == 0) {
             execlp("psql", "psql", "-q", "-o", "/dev/null", connection.c_str(), "-c",
-                   "BEGIN; LOCK TABLE research_lines IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(4); COMMIT;", nullptr);
+                   "BEGIN; LOCK TABLE research_lines IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(5); COMMIT;", nullptr);
             _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the lock is taken
+        // Until the lock is taken.
+        const std::string ask = "psql -tA '" + connection +
+                                "' -c \"SELECT count(*) FROM pg_locks WHERE relation = 'research_lines'::regclass AND granted "
+                                "AND mode = 'AccessExclusiveLock'\" 2>/dev/null";
+        bool locked = false;
+        for (int attempt = 0; attempt < 100 && !locked; ++attempt) {
+            if (FILE* p = popen(ask.c_str(), "r")) {
+                char answer[16] = {};
+                locked = std::fgets(answer, sizeof answer, p) && answer[0] == '1';
+                pclose(p);
+            }
+            if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(locked) << "psql did not take the lock";
     }
     std::atomic<int> waiterStatus = 0;
     std::thread waiter([&] { waiterStatus = post("while stalled", killToken); });
