@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   libstb-dev libsndfile1-dev libkissfft-dev libtinyxml2-dev libtinygltf-dev libtweeny-dev
   libegl-dev libegl1-mesa-dev libgles-dev libgl1-mesa-dri libpq-dev
+  libmicrohttpd-dev nginx-light curl openssl chromium postgresql
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox xvfb xauth ca-certificates
   libespeak-ng-dev

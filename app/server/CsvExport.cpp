@@ -1,6 +1,7 @@
 #include "app/server/CsvExport.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <ostream>
 
 #include "app/server/ResearchStore.h"
@@ -94,40 +95,127 @@ std::string CsvExport::Quote(std::string_view text) {
     return out + "\"";
 }
 
-bool CsvExport::Write(const std::vector<std::string>& texts, const std::vector<std::string>& leading, const char* rawColumn,
-                      Fields (*split)(std::string_view), std::ostream& out) {
-    std::vector<Fields> rows;
-    rows.reserve(texts.size());
-    std::vector<std::string> columns = leading;
-    for (const auto& text : texts) {
-        rows.push_back(split(text));
-        for (const auto& [key, value] : rows.back())
-            if (std::find(columns.begin(), columns.end(), key) == columns.end()) columns.push_back(key);
+const std::vector<std::string>& CsvExport::LineColumns() {
+    static const std::vector<std::string> columns = {
+        "user", "timestamp", "number", "session", "type", "level", "time", "bundleVersion",
+        // the crash details, in the order the game writes them
+        "rawHead", "rawHandsX", "rawHandsY", "rawBelt", "rawFeet", "head", "hands", "belt", "feet",
+        "modHead", "modHands", "modBelt", "modFeet", "handsHelper"};
+    return columns;
+}
+
+const std::vector<std::string>& CsvExport::ProfileColumns() {
+    static const std::vector<std::string> columns = {
+        "user", "platform", "gender", "age", "flight", "levelSolved", "operatingSystem", "deviceModel", "screenWidth",
+        "screenHeight", "dpi", "language", "localTime", "downIndex", "upIndex", "bundleVersion"};
+    return columns;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at text[i], 0 when it is not one.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = b(i);
+    std::size_t n = 0;
+    unsigned min = 0;
+    if (c < 0x80) return 1;
+    if (c >= 0xc2 && c <= 0xdf) n = 2, min = 0x80;
+    else if (c >= 0xe0 && c <= 0xef) n = 3, min = 0x800;
+    else if (c >= 0xf0 && c <= 0xf4) n = 4, min = 0x10000;
+    else return 0;
+    if (i + n > text.size()) return 0;
+    unsigned code = c & (0xff >> (n + 1));
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xc0) != 0x80) return 0;
+        code = (code << 6) | (b(i + k) & 0x3f);
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "," : "") << Quote(columns[c].empty() ? "unnamed" : columns[c]);
-    out << "," << rawColumn << "\n";
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            // A key given twice in one text: the first one counts.
-            const auto it = std::find_if(rows[r].begin(), rows[r].end(), [&](const auto& f) { return f.first == columns[c]; });
-            out << (c ? "," : "") << (it == rows[r].end() ? std::string() : Quote(it->second));
+    if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
+    return n;
+}
+
+std::string Escaped(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        const std::size_t n = Utf8Length(text, i);
+        if (u == '\\') {
+            out += "\\\\";
+            ++i;
+        } else if (n == 0 || (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0x7f) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
         }
-        out << "," << Quote(texts[r]) << "\n";
+    }
+    return out;
+}
+
+// "-5", "+1.25", "-0,5": a number a spreadsheet reads as a number, never a formula.
+bool PlainNumber(std::string_view text) {
+    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    std::size_t digits = 0, separators = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') ++digits;
+        else if ((text[i] == '.' || text[i] == ',') && ++separators == 1) continue;
+        else return false;
+    }
+    return digits > 0;
+}
+
+} // namespace
+
+std::string CsvExport::Cell(std::string_view text) {
+    std::string cell = Escaped(text);
+    if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos && !PlainNumber(cell))
+        cell.insert(cell.begin(), '\'');
+    return Quote(cell);
+}
+
+bool CsvExport::Write(const std::vector<std::string>& texts, const std::vector<std::string>& columns, const char* rawColumn,
+                      Fields (*split)(std::string_view), std::ostream& out) {
+    std::unordered_map<std::string_view, std::size_t> index;
+    for (std::size_t c = 0; c < columns.size(); ++c) index.emplace(columns[c], c);
+    for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "," : "") << Cell(columns[c]);
+    out << "," << Cell("other") << "," << Cell(rawColumn) << "\n";
+    std::vector<const std::string*> row(columns.size());
+    std::string other;
+    for (const auto& text : texts) {
+        const Fields fields = split(text);
+        std::fill(row.begin(), row.end(), nullptr);
+        other.clear();
+        for (const auto& [key, value] : fields) {
+            const auto it = index.find(key);
+            if (it != index.end() && !row[it->second]) {
+                row[it->second] = &value;
+                continue;
+            }
+            if (!other.empty()) other += ',';
+            other += key.empty() ? value : key + ":" + value;
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "," : "") << (row[c] ? Cell(*row[c]) : std::string());
+        out << "," << Cell(other) << "," << Cell(text) << "\n";
     }
     out.flush();
     return static_cast<bool>(out);
 }
 
 bool CsvExport::Lines(ResearchStore& store, std::ostream& out) {
-    // Gathered first: the columns depend on every line, and one read keeps
-    // the export consistent while the server goes on storing.
+    // Gathered first: one read keeps the export consistent while the server
+    // goes on storing.
     std::vector<std::string> lines;
     if (!store.ForEachLine([&](const std::string& line) { lines.push_back(line); })) return false;
-    return Write(lines, {"user", "timestamp", "number", "session", "type", "level"}, "line", &LineFields, out);
+    return Write(lines, LineColumns(), "line", &LineFields, out);
 }
 
 bool CsvExport::Profiles(ResearchStore& store, std::ostream& out) {
     std::vector<std::string> records;
     if (!store.ForEachProfile([&](const std::string&, const std::string& record) { records.push_back(record); })) return false;
-    return Write(records, {"user"}, "record", &ProfileFields, out);
+    return Write(records, ProfileColumns(), "record", &ProfileFields, out);
 }

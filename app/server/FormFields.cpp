@@ -1,5 +1,7 @@
 #include "app/server/FormFields.h"
 
+#include <unordered_set>
+
 namespace {
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -32,6 +34,8 @@ std::optional<std::string> FormFields::Decode(std::string_view text) {
 
 std::optional<FormFields> FormFields::Parse(std::string_view body) {
     FormFields form;
+    std::unordered_set<std::string_view> names; // views into form.fields' names, reserved below
+    form.fields.reserve(maxFields);
     std::size_t start = 0;
     while (start <= body.size()) {
         auto end = body.find('&', start);
@@ -42,9 +46,10 @@ std::optional<FormFields> FormFields::Parse(std::string_view body) {
         const auto equals = pair.find('=');
         auto name = Decode(pair.substr(0, equals));
         auto value = equals == std::string_view::npos ? std::optional<std::string>("") : Decode(pair.substr(equals + 1));
-        if (!name || !value) return std::nullopt;
-        if (form.Find(*name)) return std::nullopt;
+        if (!name || !value || form.fields.size() == maxFields) return std::nullopt;
         form.fields.emplace_back(std::move(*name), std::move(*value));
+        // The reserve above keeps the stored names in place.
+        if (!names.insert(form.fields.back().first).second) return std::nullopt;
     }
     return form;
 }

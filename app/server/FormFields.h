@@ -6,7 +6,9 @@
 //
 // Only the body counts: fields in the URL's query are never read, so a token
 // cannot be slipped in where proxies log it. A field given twice makes the
-// body malformed rather than letting one copy win silently.
+// body malformed rather than letting one copy win silently. A form has at
+// most maxFields fields (the game sends three), so parsing stays linear in
+// the body and cheap before the token is checked.
 // ---------------------------------------------------------------------------
 #include <optional>
 #include <string>
@@ -16,8 +18,10 @@
 
 class FormFields {
 public:
-    // nullopt when the body is not a well-formed form: a broken %-escape or a
-    // field named twice. Empty pairs ("a=1&&b=2") are skipped; a pair without
+    static constexpr std::size_t maxFields = 32;
+
+    // nullopt when the body is not a well-formed form: a broken %-escape, a
+    // field named twice or more than maxFields fields. Empty pairs ("a=1&&b=2") are skipped; a pair without
     // '=' is a field with an empty value.
     static std::optional<FormFields> Parse(std::string_view body);
 

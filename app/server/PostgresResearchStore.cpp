@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <optional>
 #include <memory>
 
 #include "app/server/Digest.h"
@@ -66,88 +67,184 @@ bool PostgresResearchStore::Available() { return true; }
 PostgresResearchStore::~PostgresResearchStore() { Close(); }
 
 void PostgresResearchStore::Close() {
-    if (connection) PQfinish(connection);
-    connection = nullptr;
+    std::lock_guard lock(mutex);
+    for (pg_conn* c : all) PQfinish(c);
+    all.clear();
+    idle.clear();
 }
 
-bool PostgresResearchStore::Open(const std::string& info, bool readOnly) {
-    std::lock_guard lock(mutex);
-    Close();
-    connection = PQconnectdb(info.c_str());
-    if (!connection || PQstatus(connection) != CONNECTION_OK) {
-        engine::Log::Error(std::string("research store: cannot connect to PostgreSQL: ") +
-                           (connection ? PQerrorMessage(connection) : "out of memory"));
-        Close();
-        return false;
+pg_conn* PostgresResearchStore::Connect() {
+    // Defaults first: what the connection string says wins over them.
+    const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                          "tcp_user_timeout", "options", "dbname", nullptr};
+    const char* values[] = {"5", "1", "30", "10", "3", "15000",
+                            "-c statement_timeout=10000 -c idle_in_transaction_session_timeout=30000",
+                            info.c_str(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 1);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        engine::Log::Error(std::string("research store: cannot connect to PostgreSQL: ") + (c ? PQerrorMessage(c) : "out of memory"));
+        if (c) PQfinish(c);
+        return nullptr;
     }
     // Notices ("relation already exists, skipping") are not worth a line each.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
-    if (readOnly) return true;
-    const PgResult r(PQexec(connection, schema), &PQclear);
-    if (!Ok(connection, r, PGRES_COMMAND_OK, "creating the tables")) {
-        Close();
-        return false;
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    return c;
+}
+
+bool PostgresResearchStore::Open(const std::string& connectionInfo, bool readOnly, int poolSize) {
+    Close();
+    info = connectionInfo;
+    PGconn* first = Connect();
+    if (!first) return false;
+    if (!readOnly) {
+        // Two servers starting at once on one database: the lock makes one
+        // create the tables while the other waits, instead of both racing
+        // on the catalogue.
+        const std::string setup = std::string("BEGIN; SELECT pg_advisory_xact_lock(7405311); ") + schema + " COMMIT;";
+        const PgResult r(PQexec(first, setup.c_str()), &PQclear);
+        if (!Ok(first, r, PGRES_COMMAND_OK, "creating the tables")) {
+            PQfinish(first);
+            return false;
+        }
+    }
+    std::lock_guard lock(mutex);
+    all.push_back(first);
+    idle.push_back(first);
+    for (int i = 1; i < poolSize; ++i) {
+        PGconn* c = Connect();
+        if (!c) break; // fewer connections serve too
+        all.push_back(c);
+        idle.push_back(c);
     }
     return true;
 }
 
-bool PostgresResearchStore::Connected() {
-    if (!connection) return false;
-    if (PQstatus(connection) == CONNECTION_OK) return true;
-    PQreset(connection);
-    if (PQstatus(connection) == CONNECTION_OK) return true;
-    engine::Log::Error(std::string("research store: PostgreSQL connection lost: ") + PQerrorMessage(connection));
+pg_conn* PostgresResearchStore::Take() {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [this] { return !idle.empty() || all.empty(); });
+    if (idle.empty()) return nullptr;
+    pg_conn* c = idle.back();
+    idle.pop_back();
+    return c;
+}
+
+void PostgresResearchStore::Give(pg_conn* c) {
+    if (!c) return;
+    {
+        std::lock_guard lock(mutex);
+        idle.push_back(c);
+    }
+    released.notify_one();
+}
+
+bool PostgresResearchStore::Connected(pg_conn* c) {
+    if (!c) return false;
+    if (PQstatus(c) == CONNECTION_OK) return true;
+    PQreset(c);
+    if (PQstatus(c) == CONNECTION_OK) {
+        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        return true;
+    }
+    engine::Log::Error(std::string("research store: PostgreSQL connection lost: ") + PQerrorMessage(c));
     return false;
 }
 
-ResearchStore::Result PostgresResearchStore::StoreLine(std::string_view line) {
-    std::lock_guard lock(mutex);
-    if (!Connected()) return Result::Failed;
+namespace {
+
+ResearchStore::Result InsertLine(PGconn* c, std::string_view line) {
     const Digest::Bytes digest = Digest::Sha256(line);
     const Digest::Bytes verify = Digest::Sha256(Digest::VerifyForm(line));
-    const auto r = Run<3>(connection,
+    const auto r = Run<3>(c,
                           "INSERT INTO research_lines(digest, verify_digest, line) VALUES($1, $2, $3) "
                           "ON CONFLICT (digest) DO NOTHING",
                           {View(digest), View(verify), line});
-    if (!Ok(connection, r, PGRES_COMMAND_OK, "storing a line")) return Result::Failed;
-    return std::string_view(PQcmdTuples(r.get())) == "1" ? Result::Stored : Result::Duplicate;
+    if (!Ok(c, r, PGRES_COMMAND_OK, "storing a line")) return ResearchStore::Result::Failed;
+    return std::string_view(PQcmdTuples(r.get())) == "1" ? ResearchStore::Result::Stored : ResearchStore::Result::Duplicate;
 }
 
-std::optional<bool> PostgresResearchStore::HasLine(std::string_view verifyForm) {
-    std::lock_guard lock(mutex);
-    if (!Connected()) return std::nullopt;
+std::optional<bool> FindVerify(PGconn* c, std::string_view verifyForm) {
     const Digest::Bytes verify = Digest::Sha256(verifyForm);
-    const auto r = Run<1>(connection, "SELECT line FROM research_lines WHERE verify_digest = $1", {View(verify)});
-    if (!Ok(connection, r, PGRES_TUPLES_OK, "looking up a line")) return std::nullopt;
+    const auto r = Run<1>(c, "SELECT line FROM research_lines WHERE verify_digest = $1", {View(verify)});
+    if (!Ok(c, r, PGRES_TUPLES_OK, "looking up a line")) return std::nullopt;
     for (int row = 0; row < PQntuples(r.get()); ++row)
         if (Digest::VerifyForm(Value(r.get(), row, 0)) == verifyForm) return true;
     return false;
 }
 
-bool PostgresResearchStore::StoreProfile(std::string_view user, std::string_view record) {
-    std::lock_guard lock(mutex);
-    if (!Connected()) return false;
-    const auto r = Run<2>(connection,
+bool UpsertProfile(PGconn* c, std::string_view user, std::string_view record) {
+    const auto r = Run<2>(c,
                           "INSERT INTO research_profiles(user_id, record) VALUES($1, $2) "
                           "ON CONFLICT (user_id) DO UPDATE SET record = excluded.record, received = now()",
                           {user, record});
-    return Ok(connection, r, PGRES_COMMAND_OK, "storing a profile");
+    return Ok(c, r, PGRES_COMMAND_OK, "storing a profile");
+}
+
+bool Simple(PGconn* c, const char* sql) {
+    const PgResult r(PQexec(c, sql), &PQclear);
+    return Ok(c, r, PGRES_COMMAND_OK, sql);
+}
+
+} // namespace
+
+ResearchStore::Result PostgresResearchStore::StoreLine(std::string_view line) {
+    Lease lease{*this, Take()};
+    if (!Connected(lease.c)) return Result::Failed;
+    return InsertLine(lease.c, line);
+}
+
+std::optional<bool> PostgresResearchStore::HasLine(std::string_view verifyForm) {
+    Lease lease{*this, Take()};
+    if (!Connected(lease.c)) return std::nullopt;
+    return FindVerify(lease.c, verifyForm);
+}
+
+bool PostgresResearchStore::StoreProfile(std::string_view user, std::string_view record) {
+    Lease lease{*this, Take()};
+    if (!Connected(lease.c)) return false;
+    return UpsertProfile(lease.c, user, record);
+}
+
+std::vector<ResearchStore::Outcome> PostgresResearchStore::ApplyBatch(const std::vector<Operation>& operations) {
+    std::vector<Outcome> outcomes(operations.size());
+    Lease lease{*this, Take()};
+    if (!Connected(lease.c) || !Simple(lease.c, "BEGIN")) return outcomes;
+    bool ok = true;
+    for (std::size_t i = 0; i < operations.size() && ok; ++i) {
+        const Operation& op = operations[i];
+        Outcome& out = outcomes[i];
+        switch (op.kind) {
+        case Operation::Kind::Line: out.result = InsertLine(lease.c, op.text); break;
+        case Operation::Kind::Profile: out.result = UpsertProfile(lease.c, op.user, op.text) ? Result::Stored : Result::Failed; break;
+        case Operation::Kind::Verify: {
+            const auto found = FindVerify(lease.c, op.text);
+            out.result = found ? Result::Stored : Result::Failed;
+            out.found = found.value_or(false);
+            break;
+        }
+        }
+        ok = out.result != Result::Failed;
+    }
+    // The commit returns once the database has synced it (synchronous_commit
+    // as the database is set up; on by default).
+    if (ok && Simple(lease.c, "COMMIT")) return outcomes;
+    const PgResult r(PQexec(lease.c, "ROLLBACK"), &PQclear);
+    return std::vector<Outcome>(operations.size());
 }
 
 bool PostgresResearchStore::ForEachLine(const std::function<void(const std::string& line)>& visit) {
-    std::lock_guard lock(mutex);
-    if (!Connected()) return false;
-    const auto r = Run<0>(connection, "SELECT line FROM research_lines ORDER BY id", {});
-    if (!Ok(connection, r, PGRES_TUPLES_OK, "reading the lines")) return false;
+    Lease lease{*this, Take()};
+    if (!Connected(lease.c)) return false;
+    const auto r = Run<0>(lease.c, "SELECT line FROM research_lines ORDER BY id", {});
+    if (!Ok(lease.c, r, PGRES_TUPLES_OK, "reading the lines")) return false;
     for (int row = 0; row < PQntuples(r.get()); ++row) visit(Value(r.get(), row, 0));
     return true;
 }
 
 bool PostgresResearchStore::ForEachProfile(const std::function<void(const std::string& user, const std::string& record)>& visit) {
-    std::lock_guard lock(mutex);
-    if (!Connected()) return false;
-    const auto r = Run<0>(connection, "SELECT user_id, record FROM research_profiles ORDER BY user_id", {});
-    if (!Ok(connection, r, PGRES_TUPLES_OK, "reading the profiles")) return false;
+    Lease lease{*this, Take()};
+    if (!Connected(lease.c)) return false;
+    const auto r = Run<0>(lease.c, "SELECT user_id, record FROM research_profiles ORDER BY user_id", {});
+    if (!Ok(lease.c, r, PGRES_TUPLES_OK, "reading the profiles")) return false;
     for (int row = 0; row < PQntuples(r.get()); ++row) visit(Value(r.get(), row, 0), Value(r.get(), row, 1));
     return true;
 }
@@ -157,9 +254,15 @@ bool PostgresResearchStore::ForEachProfile(const std::function<void(const std::s
 bool PostgresResearchStore::Available() { return false; }
 PostgresResearchStore::~PostgresResearchStore() = default;
 void PostgresResearchStore::Close() {}
-bool PostgresResearchStore::Connected() { return false; }
+bool PostgresResearchStore::Connected(pg_conn*) { return false; }
+pg_conn* PostgresResearchStore::Connect() { return nullptr; }
+pg_conn* PostgresResearchStore::Take() { return nullptr; }
+void PostgresResearchStore::Give(pg_conn*) {}
+std::vector<ResearchStore::Outcome> PostgresResearchStore::ApplyBatch(const std::vector<Operation>& operations) {
+    return std::vector<Outcome>(operations.size());
+}
 
-bool PostgresResearchStore::Open(const std::string&, bool) {
+bool PostgresResearchStore::Open(const std::string&, bool, int) {
     engine::Log::Error("research store: this build has no PostgreSQL support (libpq was not found)");
     return false;
 }

@@ -14,9 +14,15 @@
 // token) gets 200 and is not stored. A wrong or missing token gets 403; a
 // body over the limit, a malformed form, a missing or empty FunctionName or
 // Data, an unknown function or a profile record without a user gets 400; a
-// store failure gets 500. Nothing is stored unless the answer is 200.
+// store failure gets 500, a store that does not answer within its deadline
+// 503. Nothing is stored unless the answer is 200, and a 200 is given only
+// once the record is durable.
+//
+// The body is parsed once; the token is checked before anything waits on
+// the store, so a wrong token gets its 403 however busy the store is.
 // ---------------------------------------------------------------------------
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +38,13 @@ public:
     // The token is kept only as given here and never written anywhere.
     ResearchProtocol(ResearchStore& store, std::string token, std::string testText, std::size_t maxBody);
 
+    // Answers a body: done is called exactly once, at once on this thread
+    // when the answer needs no store (or the store answers synchronously),
+    // else later from the store's thread. Returns the function as the
+    // request log may show it ("1", "2", "3" or "-"; never a field's data).
+    std::string_view Handle(std::string_view body, std::function<void(Reply)> done) const;
+
+    // The same, waiting for the answer.
     Reply Handle(std::string_view body) const;
 
     // The function of a request as the request log may show it: "1", "2",

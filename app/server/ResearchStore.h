@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ResearchStore {
 public:
@@ -37,4 +38,27 @@ public:
 
     // Every stored profile, by user.
     virtual bool ForEachProfile(const std::function<void(const std::string& user, const std::string& record)>& visit) = 0;
+
+    // One request's work for the store, for batching.
+    struct Operation {
+        enum class Kind : int { Line = 0, Verify = 1, Profile = 2 };
+        Kind kind = Kind::Line;
+        std::string text; // the line, the verify form or the profile record
+        std::string user; // Profile only
+    };
+    struct Outcome {
+        Result result = Result::Failed; // Verify: Stored when it could be answered
+        bool found = false;             // Verify: a stored line has that form
+        bool busy = false;              // not answered within the store's deadline
+    };
+
+    // Carries out the operations in one transaction with one sync: every
+    // outcome is durable (or Failed) when this returns. This default runs
+    // them one by one; a store that can do better overrides it.
+    virtual std::vector<Outcome> ApplyBatch(const std::vector<Operation>& operations);
+
+    // Carries out one operation and calls done with its outcome exactly once:
+    // here at once on the calling thread; a batching store (GroupCommitter)
+    // calls it later from its own thread.
+    virtual void Submit(Operation operation, std::function<void(const Outcome&)> done);
 };

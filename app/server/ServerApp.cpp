@@ -8,9 +8,12 @@
 #include "app/server/CrashStats.h"
 #include "app/server/CsvExport.h"
 #include "app/server/DatabaseService.h"
+#include "app/server/GroupCommitter.h"
 #include "app/server/PostgresResearchStore.h"
+#include "app/server/ResearchDashboard.h"
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
+#include "app/server/ServerLogFile.h"
 #include "app/server/SqliteResearchStore.h"
 #include "engine/core/Log.h"
 
@@ -35,7 +38,7 @@ int ServerApp::Main(int argc, const char* const* argv, std::ostream& out, std::o
 std::unique_ptr<ResearchStore> ServerApp::OpenStore(const ServerOptions& options, bool readOnly) {
     if (options.storage == ServerOptions::Storage::Postgres) {
         auto store = std::make_unique<PostgresResearchStore>();
-        if (!store->Open(options.postgres, readOnly)) return nullptr;
+        if (!store->Open(options.postgres, readOnly, options.postgresPool)) return nullptr;
         return store;
     }
     const auto file = options.dataDir / SqliteResearchStore::fileName;
@@ -61,13 +64,20 @@ int ServerApp::Serve(const ServerOptions& options) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP); // reopens the log file
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A client that hangs up mid-answer must cost that answer, not the server.
     std::signal(SIGPIPE, SIG_IGN);
 
+    ServerLogFile logFile;
+    if (!options.logFile.empty() && !logFile.Open(options.logFile)) return 1;
     const auto store = OpenStore(options, false);
     if (!store) return 1;
-    const ResearchProtocol protocol(*store, options.token, options.testText, options.maxBody);
+    GroupCommitter::Options batching;
+    batching.committers = options.storage == ServerOptions::Storage::Postgres ? options.postgresPool : 1;
+    batching.deadline = options.storeTimeout;
+    GroupCommitter committer(*store, batching);
+    const ResearchProtocol protocol(committer, options.token, options.testText, options.maxBody);
     ResearchServer server(protocol, options.threads);
     // The database web service: only when its credentials are set.
     std::unique_ptr<DatabaseService> database;
@@ -82,6 +92,12 @@ int ServerApp::Serve(const ServerOptions& options) {
         server.AddRoute(database->Route());
         engine::Log::Info("research server: database service on " + config.path);
     }
+    server.SetLimits(options.limits);
+    // The researchers' page under /dashboard/, reading through a connection of
+    // its own so that its reads never hold up the commits.
+    const auto reader = OpenStore(options, true);
+    const ResearchDashboard dashboard(reader ? *reader : static_cast<ResearchStore&>(committer), options.token);
+    dashboard.Register(server);
     if (!server.Start(options.bindAddress, options.port)) return 1;
     const std::string where = options.storage == ServerOptions::Storage::Postgres
                                   ? std::string("PostgreSQL")
@@ -89,7 +105,7 @@ int ServerApp::Serve(const ServerOptions& options) {
     engine::Log::Info("research server: serving " + std::string(ResearchServer::scriptPath) + " on " +
                       options.bindAddress + ":" + std::to_string(server.Port()) + ", storing in " + where);
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    while (sigwait(&stopSignals, &signal) == 0 && signal == SIGHUP) logFile.Reopen();
     engine::Log::Info("research server: stopping");
     server.Stop();
     return 0;

@@ -1,6 +1,11 @@
 #include "app/server/ServerOptions.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cctype>
 #include <charconv>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -33,7 +38,15 @@ const std::map<std::string, std::string>& ValueOptions() {
 }
 
 constexpr const char* settingKeys[] = {"bind", "port", "token", "data_dir", "max_body",
-                                       "threads", "test_text", "storage", "postgres"};
+                                       "threads", "test_text", "storage", "postgres",
+                                       // deployment and limits
+                                       "token_file", "development_token", "max_connections", "max_connections_per_address",
+                                       "head_timeout", "body_timeout", "idle_timeout", "keepalive_requests",
+                                       "max_head_bytes", "max_headers", "stop_timeout", "store_timeout_ms",
+                                       "postgres_pool", "log_file"};
+
+// Tokens shorter than this are refused on a non-loopback bind.
+constexpr std::size_t minimumPublicToken = 16;
 
 } // namespace
 
@@ -57,6 +70,14 @@ std::filesystem::path ServerOptions::DefaultSettingsFile() {
     const std::filesystem::path built = std::filesystem::path(ALTUVO_CONTENT_OUT) / relative;
     if (std::filesystem::exists(built, ec)) return built;
     return std::filesystem::path(ALTUVO_SOURCE_DIR) / "content" / relative;
+}
+
+bool ServerOptions::Loopback(const std::string& address) {
+    if (address == "localhost") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 std::filesystem::path ServerOptions::DefaultDataDir() {
@@ -87,6 +108,45 @@ bool ServerOptions::Apply(const std::string& key, const std::string& value, std:
     } else if (key == "threads") {
         if (!number(1, 256)) return false;
         threads = static_cast<int>(n);
+    } else if (key == "token_file") {
+        tokenFile = value;
+    } else if (key == "development_token") {
+        developmentToken = value;
+    } else if (key == "log_file") {
+        logFile = value;
+    } else if (key == "max_connections") {
+        if (!number(1, 100000)) return false;
+        limits.maxConnections = static_cast<int>(n);
+    } else if (key == "max_connections_per_address") {
+        if (!number(0, 100000)) return false;
+        limits.maxConnectionsPerAddress = static_cast<int>(n);
+    } else if (key == "head_timeout") {
+        if (!number(1, 3600)) return false;
+        limits.headTimeout = std::chrono::seconds(n);
+    } else if (key == "body_timeout") {
+        if (!number(1, 3600)) return false;
+        limits.bodyTimeout = std::chrono::seconds(n);
+    } else if (key == "idle_timeout") {
+        if (!number(1, 3600)) return false;
+        limits.idleTimeout = static_cast<int>(n);
+    } else if (key == "keepalive_requests") {
+        if (!number(1, 1000000)) return false;
+        limits.keepAliveRequests = static_cast<int>(n);
+    } else if (key == "max_head_bytes") {
+        if (!number(1024, 1 << 20)) return false;
+        limits.maxHeadBytes = static_cast<std::size_t>(n);
+    } else if (key == "max_headers") {
+        if (!number(8, 10000)) return false;
+        limits.maxHeaders = static_cast<int>(n);
+    } else if (key == "stop_timeout") {
+        if (!number(0, 3600)) return false;
+        limits.stopTimeout = std::chrono::seconds(n);
+    } else if (key == "store_timeout_ms") {
+        if (!number(50, 600000)) return false;
+        storeTimeout = std::chrono::milliseconds(n);
+    } else if (key == "postgres_pool") {
+        if (!number(1, 64)) return false;
+        postgresPool = static_cast<int>(n);
     } else if (key == "storage") {
         if (value == "sqlite") storage = Storage::Sqlite;
         else if (value == "postgres") storage = Storage::Postgres;
@@ -172,6 +232,32 @@ std::optional<ServerOptions> ServerOptions::Parse(int argc, const char* const* a
     if (options.dataDir.empty() && options.storage == Storage::Sqlite) {
         error = "no data folder: give --data-dir (neither XDG_DATA_HOME nor HOME is set)";
         return std::nullopt;
+    }
+    if (options.command == Command::Serve && !options.tokenFile.empty()) {
+        // The file's first line, without its line break or trailing blanks.
+        std::ifstream in(options.tokenFile);
+        std::string line;
+        if (!in || !std::getline(in, line)) {
+            error = "cannot read the token file " + options.tokenFile.string();
+            return std::nullopt;
+        }
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        options.token = line;
+    }
+    if (options.command == Command::Serve && !options.token.empty() && !Loopback(options.bindAddress)) {
+        // Reachable from other machines: the token is all that guards the store.
+        if (!options.developmentToken.empty() && options.token == options.developmentToken) {
+            error = "the development token is refused on " + options.bindAddress +
+                    ": set a token of your own (token_file or ALTUVO_SERVER_TOKEN)";
+            return std::nullopt;
+        }
+        std::size_t blank = 0;
+        for (const char c : options.token) blank += std::isspace(static_cast<unsigned char>(c)) ? 1 : 0;
+        if (options.token.size() - blank < minimumPublicToken) {
+            error = "the token is too short for " + options.bindAddress + ": at least " +
+                    std::to_string(minimumPublicToken) + " characters that are not blanks";
+            return std::nullopt;
+        }
     }
     if (options.command == Command::Serve && options.token.empty()) {
         error = "no access token: set [server] token, ALTUVO_SERVER_TOKEN or --token";

@@ -18,10 +18,13 @@
 // folder ($ALTUVO_CONTENT_DIR, else the build's). The token and the
 // PostgreSQL connection string are never printed.
 // ---------------------------------------------------------------------------
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "app/server/ServerLimits.h"
 
 class ServerOptions {
 public:
@@ -40,6 +43,16 @@ public:
     std::string postgres;                  // libpq connection string (may hold a password)
     bool profiles = false;                 // dump, export: the profile records instead of the lines
     bool csv = false;                      // export: as CSV (the one format there is)
+    // Deployment and limits of serve.
+    std::filesystem::path tokenFile;       // the token's file (first line); wins over token
+    std::string developmentToken;          // the shipped local token, refused on a non-loopback bind
+    ServerLimits limits;                   // connections, deadlines, head size
+    std::chrono::milliseconds storeTimeout{2000}; // a request waiting longer on the store gets 503
+    int postgresPool = 4;                  // PostgreSQL connections (and batches in flight)
+    std::filesystem::path logFile;         // empty: stderr; reopened on SIGHUP
+
+    // Whether the address only reaches this machine (127.0.0.0/8, ::1, localhost).
+    static bool Loopback(const std::string& address);
 
     // Loads the settings file and reads argv over it. nullopt with a message
     // in error for a bad option or value; no value is echoed in the message.

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <thread>
 
 #include "app/server/Digest.h"
 #include "engine/core/Log.h"
@@ -80,6 +81,10 @@ bool SqliteResearchStore::Exec(const char* sql) {
     return true;
 }
 
+bool SqliteResearchStore::Quiet(const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool SqliteResearchStore::Prepare(const char* sql, sqlite3_stmt*& statement) {
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
         Fail("preparing a statement");
@@ -137,10 +142,23 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
                 return false;
             }
         }
-        const std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; BEGIN;") + schema +
-                                  "PRAGMA user_version=" + std::to_string(schemaVersion) + "; COMMIT;";
-        if (!Exec(setup.c_str())) {
-            Exec("ROLLBACK");
+        // BEGIN IMMEDIATE takes the write lock before anything is read, and
+        // the busy timeout waits for it: two servers started at the same
+        // instant on one file both come up. The switch to WAL needs the
+        // lock too; it is retried a few times.
+        const std::string setup = std::string("BEGIN IMMEDIATE;") + schema + "PRAGMA user_version=" +
+                                  std::to_string(schemaVersion) + "; COMMIT;";
+        bool set = false;
+        for (int attempt = 0; attempt < 20 && !set; ++attempt) {
+            const bool last = attempt == 19;
+            set = (last ? Exec("PRAGMA journal_mode=WAL") : Quiet("PRAGMA journal_mode=WAL")) &&
+                  Exec("PRAGMA synchronous=FULL") && (last ? Exec(setup.c_str()) : Quiet(setup.c_str()));
+            if (!set) {
+                Quiet("ROLLBACK");
+                std::this_thread::sleep_for(std::chrono::milliseconds(50 + 25 * attempt));
+            }
+        }
+        if (!set) {
             Close();
             return false;
         }
@@ -165,8 +183,7 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
     return true;
 }
 
-ResearchStore::Result SqliteResearchStore::StoreLine(std::string_view line) {
-    std::lock_guard lock(mutex);
+ResearchStore::Result SqliteResearchStore::StepLine(std::string_view line) {
     if (!insertLine) return Result::Failed;
     StatementReset reset{insertLine};
     if (BindDigest(insertLine, 1, Digest::Sha256(line)) != SQLITE_OK ||
@@ -179,8 +196,7 @@ ResearchStore::Result SqliteResearchStore::StoreLine(std::string_view line) {
     return sqlite3_changes(db) > 0 ? Result::Stored : Result::Duplicate;
 }
 
-std::optional<bool> SqliteResearchStore::HasLine(std::string_view verifyForm) {
-    std::lock_guard lock(mutex);
+std::optional<bool> SqliteResearchStore::StepVerify(std::string_view verifyForm) {
     if (!findVerify) return std::nullopt;
     StatementReset reset{findVerify};
     if (BindDigest(findVerify, 1, Digest::Sha256(verifyForm)) != SQLITE_OK) {
@@ -199,8 +215,7 @@ std::optional<bool> SqliteResearchStore::HasLine(std::string_view verifyForm) {
     }
 }
 
-bool SqliteResearchStore::StoreProfile(std::string_view user, std::string_view record) {
-    std::lock_guard lock(mutex);
+bool SqliteResearchStore::StepProfile(std::string_view user, std::string_view record) {
     if (!upsertProfile) return false;
     StatementReset reset{upsertProfile};
     if (BindText(upsertProfile, 1, user) != SQLITE_OK || BindText(upsertProfile, 2, record) != SQLITE_OK ||
@@ -209,6 +224,56 @@ bool SqliteResearchStore::StoreProfile(std::string_view user, std::string_view r
         return false;
     }
     return true;
+}
+
+ResearchStore::Result SqliteResearchStore::StoreLine(std::string_view line) {
+    std::lock_guard lock(mutex);
+    return StepLine(line);
+}
+
+std::optional<bool> SqliteResearchStore::HasLine(std::string_view verifyForm) {
+    std::lock_guard lock(mutex);
+    return StepVerify(verifyForm);
+}
+
+bool SqliteResearchStore::StoreProfile(std::string_view user, std::string_view record) {
+    std::lock_guard lock(mutex);
+    return StepProfile(user, record);
+}
+
+std::vector<ResearchStore::Outcome> SqliteResearchStore::ApplyBatch(const std::vector<Operation>& operations) {
+    std::lock_guard lock(mutex);
+    std::vector<Outcome> outcomes(operations.size());
+    if (!db || !insertLine) return outcomes;
+    // One write transaction, one sync of the log at its commit. IMMEDIATE
+    // takes the write lock at once, so a busy file fails here, before any
+    // work, rather than at the commit.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Fail("starting a transaction");
+        return outcomes;
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < operations.size() && ok; ++i) {
+        const Operation& op = operations[i];
+        Outcome& out = outcomes[i];
+        switch (op.kind) {
+        case Operation::Kind::Line: out.result = StepLine(op.text); break;
+        case Operation::Kind::Profile: out.result = StepProfile(op.user, op.text) ? Result::Stored : Result::Failed; break;
+        case Operation::Kind::Verify: {
+            const auto found = StepVerify(op.text);
+            out.result = found ? Result::Stored : Result::Failed;
+            out.found = found.value_or(false);
+            break;
+        }
+        }
+        ok = out.result != Result::Failed;
+    }
+    if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return outcomes;
+    if (ok) Fail("committing");
+    // Nothing of the batch counts as stored: every request gets its error
+    // and the game sends its line again.
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return std::vector<Outcome>(operations.size());
 }
 
 bool SqliteResearchStore::ForEachLine(const std::function<void(const std::string& line)>& visit) {

@@ -34,8 +34,15 @@ public:
     bool StoreProfile(std::string_view user, std::string_view record) override;
     bool ForEachLine(const std::function<void(const std::string& line)>& visit) override;
     bool ForEachProfile(const std::function<void(const std::string& user, const std::string& record)>& visit) override;
+    // One BEGIN IMMEDIATE ... COMMIT for the whole batch; when any part
+    // fails, nothing of it is stored and every outcome is Failed.
+    std::vector<Outcome> ApplyBatch(const std::vector<Operation>& operations) override;
 
 private:
+    Result StepLine(std::string_view line); // the Step functions expect the lock held
+    std::optional<bool> StepVerify(std::string_view verifyForm);
+    bool StepProfile(std::string_view user, std::string_view record);
+    bool Quiet(const char* sql); // Exec without a log line
     void Close();
     bool Exec(const char* sql);
     bool Prepare(const char* sql, sqlite3_stmt*& statement);

@@ -1,14 +1,24 @@
 // Requests per second of the research server on loopback with the SQLite
-// store: new lines (one durable commit each), lines sent again (the game's
-// usual second send), and verify questions. Each benchmark runs a bounded
-// number of requests over one keep-alive connection, as the game's client
-// does.
+// store: new lines, lines sent again (the game's usual second send), and
+// verify questions, each over one keep-alive connection as the game's
+// client does; and distinct function-2 posts from 16 and 256 concurrent
+// keep-alive connections on SQLite and PostgreSQL at full durability (group
+// commit), with the latency percentiles as counters (microseconds).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "../../tests/server/store/PostgresInstance.h"
+#include "app/server/GroupCommitter.h"
+#include "app/server/PostgresResearchStore.h"
 
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
@@ -33,20 +43,43 @@ std::string Line(long n) {
 
 struct Running {
     std::filesystem::path dir;
-    SqliteResearchStore store;
+    PostgresInstance postgres;
+    std::unique_ptr<ResearchStore> store;
+    std::unique_ptr<GroupCommitter> committer;
     std::unique_ptr<ResearchProtocol> protocol;
     std::unique_ptr<ResearchServer> server;
+    std::string why; // set when the backend is not available
 
-    Running() {
+    explicit Running(bool usePostgres = false) {
         std::string pattern = (std::filesystem::temp_directory_path() / "altuvo-bench-XXXXXX").string();
         dir = mkdtemp(pattern.data()) ? pattern : std::string();
-        store.Open(dir / SqliteResearchStore::fileName);
-        protocol = std::make_unique<ResearchProtocol>(store, token, "499930;qdvbajzjimx", 65536);
+        GroupCommitter::Options batching;
+        if (usePostgres) {
+            const std::string connection = postgres.Start(why);
+            if (connection.empty()) return;
+            auto s = std::make_unique<PostgresResearchStore>();
+            if (!s->Open(connection, false, 4)) {
+                why = "cannot open the PostgreSQL store";
+                return;
+            }
+            store = std::move(s);
+            batching.committers = 4;
+        } else {
+            auto s = std::make_unique<SqliteResearchStore>();
+            s->Open(dir / SqliteResearchStore::fileName);
+            store = std::move(s);
+        }
+        committer = std::make_unique<GroupCommitter>(*store, batching);
+        protocol = std::make_unique<ResearchProtocol>(*committer, token, "499930;qdvbajzjimx", 65536);
         server = std::make_unique<ResearchServer>(*protocol, 8);
         server->Start("127.0.0.1", 0);
     }
     ~Running() {
         server.reset();
+        protocol.reset();
+        committer.reset();
+        store.reset();
+        postgres.Stop();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -75,6 +108,68 @@ void Run(benchmark::State& state, const char* function, bool distinct) {
 void NewLines(benchmark::State& state) { Run(state, "2", true); }
 void RepeatedLines(benchmark::State& state) { Run(state, "2", false); }
 void VerifyQuestions(benchmark::State& state) { Run(state, "3", false); }
+
+// Distinct lines from state.range(0) keep-alive connections at once; each
+// iteration is one round of `perConnection` posts on every connection.
+void ConcurrentDistinctPosts(benchmark::State& state, bool usePostgres) {
+    engine::Log::minimumLevel = engine::Log::Level::Warning;
+    Running running(usePostgres);
+    if (!running.server) {
+        state.SkipWithError(running.why.c_str());
+        return;
+    }
+    const int connections = static_cast<int>(state.range(0));
+    const int perConnection = std::max(4, 4096 / connections);
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    for (int c = 0; c < connections; ++c) {
+        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", running.server->Port()));
+        clients.back()->set_keep_alive(true);
+        clients.back()->set_tcp_nodelay(true);
+    }
+    std::atomic<long> next = 0;
+    std::atomic<int> failures = 0;
+    std::vector<double> latencies; // microseconds
+    std::mutex latencyLock;
+    long posts = 0;
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int c = 0; c < connections; ++c)
+            threads.emplace_back([&, c] {
+                std::vector<double> mine;
+                mine.reserve(static_cast<std::size_t>(perConnection));
+                for (int i = 0; i < perConnection; ++i) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    const auto r = clients[static_cast<std::size_t>(c)]->Post(
+                        ResearchServer::scriptPath, Body("2", Line(next++)), "application/x-www-form-urlencoded");
+                    const auto t1 = std::chrono::steady_clock::now();
+                    if (!r || r->status != 200) ++failures;
+                    mine.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+                }
+                std::lock_guard lock(latencyLock);
+                latencies.insert(latencies.end(), mine.begin(), mine.end());
+            });
+        for (auto& t : threads) t.join();
+        posts += static_cast<long>(connections) * perConnection;
+    }
+    if (failures > 0) state.SkipWithError("requests failed");
+    std::sort(latencies.begin(), latencies.end());
+    auto percentile = [&](double p) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
+    };
+    state.counters["posts_per_s"] = benchmark::Counter(static_cast<double>(posts), benchmark::Counter::kIsRate);
+    state.counters["p50_us"] = percentile(0.50);
+    state.counters["p99_us"] = percentile(0.99);
+    state.counters["p999_us"] = percentile(0.999);
+    state.counters["max_us"] = latencies.empty() ? 0.0 : latencies.back();
+    state.counters["posts_per_commit"] =
+        static_cast<double>(posts) / static_cast<double>(std::max<long>(1, running.committer->Batches()));
+}
+
+void SqliteConcurrentPosts(benchmark::State& state) { ConcurrentDistinctPosts(state, false); }
+void PostgresConcurrentPosts(benchmark::State& state) { ConcurrentDistinctPosts(state, true); }
+
+BENCHMARK(SqliteConcurrentPosts)->Arg(16)->Arg(256)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PostgresConcurrentPosts)->Arg(16)->Arg(256)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(NewLines)->Iterations(requests)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RepeatedLines)->Iterations(requests)->UseRealTime()->Unit(benchmark::kMicrosecond);

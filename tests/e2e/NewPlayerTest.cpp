@@ -19,7 +19,9 @@
 #include "app/altuvo/CommandLine.h"
 #include "app/altuvo/Services.h"
 #include "app/server/ResearchProtocol.h"
+#include "app/server/ResearchDashboard.h"
 #include "app/server/ResearchServer.h"
+#include "app/server/testing/HeadlessChromium.h"
 #include "app/server/SqliteResearchStore.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Resources.h"
@@ -44,6 +46,7 @@ protected:
     SqliteResearchStore store;
     std::unique_ptr<ResearchProtocol> protocol;
     std::unique_ptr<ResearchServer> server;
+    std::unique_ptr<ResearchDashboard> dashboard; // the researchers' page, checked in a browser at the end
 
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "altuvo-e2e-XXXXXX").string();
@@ -60,6 +63,8 @@ protected:
         protocol = std::make_unique<ResearchProtocol>(store, engine::Settings::Get("research", "token"),
                                                       engine::Settings::Get("research", "test_text"), 65536);
         server = std::make_unique<ResearchServer>(*protocol);
+        dashboard = std::make_unique<ResearchDashboard>(store, engine::Settings::Get("research", "token"));
+        dashboard->Register(*server);
         ASSERT_TRUE(server->Start("127.0.0.1", 0));
         setenv("ALTUVO_RESEARCH_URL", ("http://127.0.0.1:" + std::to_string(server->Port())).c_str(), 1);
         engine::Network::overrideReachable = true;
@@ -161,6 +166,18 @@ TEST_F(NewPlayer, FromTheFirstFrameToScenarioBsPresentation) {
                         (user == ProfileManager::userID && record.find("gender:1,age:-1,flight:12,") != std::string::npos);
     });
     EXPECT_TRUE(profileStored);
+
+    // The research team's dashboard shows this visit, in a real browser.
+    if (research_testing::HeadlessChromium::Find().empty()) return;
+    const std::string url = "http://research:" + engine::Settings::Get("research", "token") + "@127.0.0.1:" +
+                            std::to_string(server->Port()) + "/dashboard/";
+    const auto dom = research_testing::HeadlessChromium::DumpDom(url);
+    ASSERT_TRUE(dom) << "chromium did not run";
+    EXPECT_NE(dom->find("data-ready=\"1\""), std::string::npos) << dom->substr(0, 2000);
+    EXPECT_NE(dom->find("<b>" + std::to_string(ServerTypes().size()) + "</b> lines"), std::string::npos);
+    EXPECT_NE(dom->find("<b>1</b> crashes"), std::string::npos);
+    EXPECT_NE(dom->find(ProfileManager::userID + ";"), std::string::npos) << "the latest lines are the player's";
+    EXPECT_TRUE(research_testing::HeadlessChromium::Screenshot(url, fs::current_path() / "e2e-dashboard.png"));
 }
 
 } // namespace

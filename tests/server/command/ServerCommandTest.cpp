@@ -8,8 +8,10 @@
 
 #include "app/server/FormFields.h"
 #include "app/server/ServerApp.h"
+#include "app/server/ServerLogFile.h"
 #include "app/server/ServerOptions.h"
 #include "app/server/SqliteResearchStore.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
 namespace {
@@ -49,6 +51,19 @@ TEST(ServerForm, RefusesMalformedBodies) {
         EXPECT_FALSE(FormFields::Parse(body)) << body;
 }
 
+TEST(ServerForm, BoundsTheNumberOfFields) {
+    auto form = [](std::size_t fields) {
+        std::string body;
+        for (std::size_t i = 0; i < fields; ++i) body += (i ? "&f" : "f") + std::to_string(i) + "=1";
+        return body;
+    };
+    EXPECT_TRUE(FormFields::Parse(form(FormFields::maxFields)));
+    EXPECT_FALSE(FormFields::Parse(form(FormFields::maxFields + 1)));
+    // 64 KB of distinct names: refused after the first few, without
+    // comparing every name with every other.
+    EXPECT_FALSE(FormFields::Parse(form(8000)));
+}
+
 class ServerCommand : public ::testing::Test {
 protected:
     std::filesystem::path dir;
@@ -59,7 +74,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         settings = dir / "research-server.ini";
-        WriteSettings("[server]\nport = 9001\ntoken = file-token\nmax_body = 2048\nthreads = 3\n"
+        WriteSettings("[server]\nport = 9001\ntoken = file-token-0123456789\nmax_body = 2048\nthreads = 3\n"
                       "bind = 0.0.0.0\ntest_text = probe;text\ndata_dir = " + (dir / "from-file").string() + "\n");
         engine::Settings::Clear();
     }
@@ -92,13 +107,53 @@ protected:
     }
 };
 
+TEST_F(ServerCommand, ATokenThatOthersCouldGuessIsRefusedOnAPublicBind) {
+    const auto tokenFile = dir / "token";
+    std::ofstream(tokenFile) << "from-the-file-0123456789abcdef\n";
+    const std::string dev = "altuvo-local-dev-token";
+    struct Case {
+        const char* what;
+        std::string settings;
+        bool serves;
+        const char* errorPart;
+    };
+    const std::string base = "[server]\ndevelopment_token = " + dev + "\ndata_dir = " + (dir / "d").string() + "\n";
+    const std::vector<Case> cases = {
+        {"development token on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = " + dev + "\n", false, "development token"},
+        {"development token on ::", base + "bind = ::\ntoken = " + dev + "\n", false, "development token"},
+        {"development token on 127.0.0.1", base + "bind = 127.0.0.1\ntoken = " + dev + "\n", true, ""},
+        {"short token on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = short-token\n", false, "too short"},
+        {"blanks on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = a               b\n", false, "too short"},
+        {"short token on ::1", base + "bind = ::1\ntoken = short\n", true, ""},
+        {"long token on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = 0123456789abcdef0123\n", true, ""},
+        {"a host name that only looks like loopback", base + "bind = 127.example.org\ntoken = short\n", false, "too short"},
+        {"token file on 0.0.0.0", base + "bind = 0.0.0.0\ntoken = " + dev + "\ntoken_file = " + tokenFile.string() + "\n", true, ""},
+        {"missing token file", base + "token_file = " + (dir / "none").string() + "\n", false, "token file"},
+    };
+    for (const auto& c : cases) {
+        WriteSettings(c.settings);
+        std::string error;
+        const auto options = Parse({"serve", "--settings", settings.string()}, error);
+        EXPECT_EQ(static_cast<bool>(options), c.serves) << c.what << ": " << error;
+        if (!c.serves) {
+            EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.what << ": " << error;
+        }
+        EXPECT_EQ(error.find("from-the-file"), std::string::npos) << error;
+    }
+    WriteSettings(base + "bind = 0.0.0.0\ntoken_file = " + tokenFile.string() + "\n");
+    std::string error;
+    const auto options = Parse({"serve", "--settings", settings.string()}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->token, "from-the-file-0123456789abcdef") << "the first line, without its line break";
+}
+
 TEST_F(ServerCommand, SettingsFileThenEnvironmentThenCommandLine) {
     std::string error;
     const auto fromFile = Parse({"serve", "--settings", settings.string()}, error);
     ASSERT_TRUE(fromFile) << error;
     EXPECT_EQ(fromFile->command, ServerOptions::Command::Serve);
     EXPECT_EQ(fromFile->port, 9001);
-    EXPECT_EQ(fromFile->token, "file-token");
+    EXPECT_EQ(fromFile->token, "file-token-0123456789");
     EXPECT_EQ(fromFile->maxBody, 2048u);
     EXPECT_EQ(fromFile->threads, 3);
     EXPECT_EQ(fromFile->bindAddress, "0.0.0.0");
@@ -106,20 +161,20 @@ TEST_F(ServerCommand, SettingsFileThenEnvironmentThenCommandLine) {
     EXPECT_EQ(fromFile->dataDir, dir / "from-file");
     EXPECT_EQ(fromFile->storage, ServerOptions::Storage::Sqlite);
 
-    setenv("ALTUVO_SERVER_TOKEN", "env-token", 1);
+    setenv("ALTUVO_SERVER_TOKEN", "env-token-0123456789", 1);
     setenv("ALTUVO_SERVER_PORT", "9002", 1);
     const auto fromEnv = Parse({"serve", "--settings", settings.string()}, error);
     ASSERT_TRUE(fromEnv) << error;
-    EXPECT_EQ(fromEnv->token, "env-token");
+    EXPECT_EQ(fromEnv->token, "env-token-0123456789");
     EXPECT_EQ(fromEnv->port, 9002);
 
-    const auto fromArgs = Parse({"serve", "--settings", settings.string(), "--port", "0", "--token", "arg-token",
+    const auto fromArgs = Parse({"serve", "--settings", settings.string(), "--port", "0", "--token", "arg-token-0123456789",
                                  "--data-dir", (dir / "d").string(), "--bind", "127.0.0.1", "--max-body", "4096"},
                                 error);
     unsetenv("ALTUVO_SERVER_TOKEN");
     unsetenv("ALTUVO_SERVER_PORT");
     ASSERT_TRUE(fromArgs) << error;
-    EXPECT_EQ(fromArgs->token, "arg-token");
+    EXPECT_EQ(fromArgs->token, "arg-token-0123456789");
     EXPECT_EQ(fromArgs->port, 0);
     EXPECT_EQ(fromArgs->dataDir, dir / "d");
     EXPECT_EQ(fromArgs->bindAddress, "127.0.0.1");
@@ -203,7 +258,8 @@ TEST_F(ServerCommand, DumpPrintsStoredLinesAndProfilesOneALine) {
     EXPECT_EQ(out, "u-1\tu-1;platform:MOBILE_AND\nu-2\tu-2;platform:MOBILE_AND\n");
 
     ASSERT_EQ(Run({"export", "--csv", "--settings", settings.string(), "--data-dir", data.string()}, out, err), 0) << err;
-    EXPECT_EQ(out.substr(0, out.find('\n')), "user,timestamp,number,session,type,level,bundleVersion,line");
+    EXPECT_EQ(out.rfind("user,timestamp,number,session,type,level,time,bundleVersion,", 0), 0u) << out;
+    EXPECT_EQ(out.substr(out.find('\n') - 11, 11), ",other,line");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << "a header and three rows, one of them two lines long:\n" << out;
 
     // Nothing stored yet: an error, and no store is created by looking.
@@ -223,6 +279,41 @@ TEST_F(ServerCommand, ServeRefusesAStoreItCannotOpen) {
     std::string kept;
     std::getline(in, kept);
     EXPECT_EQ(kept, "not a database");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerLog, AReopenAfterTheFileWasMovedWritesANewFile) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "altuvo-log-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    {
+        ServerLogFile log;
+        ASSERT_TRUE(log.Open(dir / "server.log"));
+        engine::Log::Info("before the rotation");
+        std::filesystem::rename(dir / "server.log", dir / "server.log.1"); // as logrotate does
+        engine::Log::Info("still the old file");
+        log.Reopen(); // SIGHUP
+        engine::Log::Info("after the rotation");
+    }
+    const std::string old = read(dir / "server.log.1");
+    const std::string now = read(dir / "server.log");
+    EXPECT_NE(old.find("info before the rotation"), std::string::npos) << old;
+    EXPECT_NE(old.find("still the old file"), std::string::npos) << old;
+    EXPECT_EQ(old.find("after the rotation"), std::string::npos) << old;
+    EXPECT_NE(now.find("after the rotation"), std::string::npos) << now;
+    EXPECT_EQ(now.find("before the rotation"), std::string::npos) << now;
+    // "2026-03-05T09:07:41Z info ..."
+    EXPECT_EQ(old.size() > 21 ? old.substr(10, 1) + old.substr(19, 2) : std::string(), "TZ ") << old;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/server/GroupCommitter.h"
 #include "app/server/ResearchProtocol.h"
 #include "app/server/ResearchServer.h"
 #include "app/server/SqliteResearchStore.h"
@@ -58,6 +59,7 @@ public:
 protected:
     std::filesystem::path dir;
     std::unique_ptr<SqliteResearchStore> store;
+    std::unique_ptr<GroupCommitter> committer;
     std::unique_ptr<ResearchProtocol> protocol;
     std::unique_ptr<ResearchServer> server;
 
@@ -77,7 +79,8 @@ protected:
     void StartServer() {
         store = std::make_unique<SqliteResearchStore>();
         ASSERT_TRUE(store->Open(dir / SqliteResearchStore::fileName));
-        protocol = std::make_unique<ResearchProtocol>(*store, token, testText, maxBody);
+        committer = std::make_unique<GroupCommitter>(*store);
+        protocol = std::make_unique<ResearchProtocol>(*committer, token, testText, maxBody);
         server = std::make_unique<ResearchServer>(*protocol, 4);
         ASSERT_TRUE(server->Start("127.0.0.1", 0));
         ASSERT_GT(server->Port(), 0);
@@ -87,6 +90,7 @@ protected:
         if (server) server->Stop();
         server.reset();
         protocol.reset();
+        committer.reset();
         store.reset();
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "app/server/Digest.h"
@@ -165,14 +166,20 @@ TEST_F(ServerExchange, RequestLogHasOneLinePerRequestWithoutDataOrToken) {
     StopServer(); // every request has been logged once the server has stopped
     engine::Log::SetSink({});
 
+    // "research server: 2026-03-05T09:07:41.123Z 127.0.0.1 POST function 2 -> 200"
+    const std::regex shape(R"(research server: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 (.*))");
     std::vector<std::string> requests;
-    std::copy_if(logged.begin(), logged.end(), std::back_inserter(requests),
-                 [](const std::string& l) { return l.find(" -> ") != std::string::npos; });
+    for (const auto& line : logged) {
+        if (line.find(" -> ") == std::string::npos) continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+        requests.push_back(m[1]);
+    }
     EXPECT_EQ(requests, (std::vector<std::string>{
-                            "research server: POST function 2 -> 200",
-                            "research server: POST function 3 -> 200",
-                            "research server: POST function 2 -> 403",
-                            "research server: POST function - -> 400",
+                            "POST function 2 -> 200",
+                            "POST function 3 -> 200",
+                            "POST function 2 -> 403",
+                            "POST function - -> 400",
                         }));
     for (const auto& line : logged) {
         EXPECT_EQ(line.find(token), std::string::npos) << line;

@@ -10,7 +10,23 @@
 #include <sstream>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "PostgresInstance.h"
+#include "app/server/GroupCommitter.h"
+#include "app/server/ResearchProtocol.h"
+#include "app/server/ResearchServer.h"
+#include "app/server/testing/LoopbackClient.h"
+#include "app/server/testing/SqliteLock.h"
+#include "engine/core/Log.h"
 #include "app/server/Digest.h"
 #include "app/server/PostgresResearchStore.h"
 #include "app/server/SqliteResearchStore.h"
@@ -204,6 +220,214 @@ TEST(ServerSqliteStore, ReaderSeesWhatTheServerStored) {
     EXPECT_TRUE(reader.ForEachLine([&](const std::string& l) { lines.push_back(l); }));
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Batches, simultaneous starts and a server killed in the middle of its
+// group commits.
+
+namespace {
+
+TEST_P(ServerStore, ABatchCarriesEveryKindOfOperationInOneGo) {
+    using Op = ResearchStore::Operation;
+    ASSERT_EQ(store->StoreLine("old,line"), R::Stored);
+    std::vector<Op> batch(5);
+    batch[0] = {Op::Kind::Line, "new,line", ""};
+    batch[1] = {Op::Kind::Line, "old,line", ""};
+    batch[2] = {Op::Kind::Verify, "new;line", ""};   // written earlier in the same batch
+    batch[3] = {Op::Kind::Verify, "never;sent", ""};
+    batch[4] = {Op::Kind::Profile, "u-1;age:30", "u-1"};
+    const auto outcomes = store->ApplyBatch(batch);
+    ASSERT_EQ(outcomes.size(), 5u);
+    EXPECT_EQ(outcomes[0].result, R::Stored);
+    EXPECT_EQ(outcomes[1].result, R::Duplicate);
+    EXPECT_TRUE(outcomes[2].found);
+    EXPECT_EQ(outcomes[3].result, R::Stored);
+    EXPECT_FALSE(outcomes[3].found);
+    EXPECT_NE(outcomes[4].result, R::Failed);
+    Reopen();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"old,line", "new,line"}));
+    EXPECT_EQ(Profiles(), (std::map<std::string, std::string>{{"u-1", "u-1;age:30"}}));
+}
+
+constexpr const char* killToken = "0123456789abcdef0123456789abcdef:89abcdef";
+
+// The server, in a child process that the test kills.
+[[noreturn]] void ServeInChild(Backend backend, const std::filesystem::path& dir, const std::string& connection, int out) {
+    std::unique_ptr<ResearchStore> store;
+    if (backend == Backend::Postgres) {
+        auto s = std::make_unique<PostgresResearchStore>();
+        if (!s->Open(connection)) _exit(3);
+        store = std::move(s);
+    } else {
+        auto s = std::make_unique<SqliteResearchStore>();
+        if (!s->Open(dir / SqliteResearchStore::fileName)) _exit(3);
+        store = std::move(s);
+    }
+    GroupCommitter::Options batching;
+    batching.committers = backend == Backend::Postgres ? 4 : 1;
+    GroupCommitter committer(*store, batching);
+    ResearchProtocol protocol(committer, killToken, "", 65536);
+    ResearchServer server(protocol, 4);
+    if (!server.Start("127.0.0.1", 0)) _exit(4);
+    const int port = server.Port();
+    if (write(out, &port, sizeof port) != sizeof port) _exit(5);
+    for (;;) pause();
+}
+
+TEST_P(ServerStore, AServerKilledDuringGroupCommitsKeepsEveryAcknowledgedLineOnce) {
+    engine::Log::minimumLevel = engine::Log::Level::Warning;
+    std::set<std::string> acknowledged;
+    std::set<std::string> sent;
+    std::mutex lock;
+    for (int round = 0; round < 3; ++round) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            ServeInChild(GetParam(), dir, connection, pipeEnds[1]);
+        }
+        close(pipeEnds[1]);
+        int port = 0;
+        ASSERT_EQ(read(pipeEnds[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+        close(pipeEnds[0]);
+
+        std::atomic<bool> killed = false;
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 16; ++c)
+            clients.emplace_back([&, c] {
+                research_testing::LoopbackClient client(port);
+                for (int i = 0; !killed; ++i) {
+                    const std::string line = "r" + std::to_string(round) + " c" + std::to_string(c) + " n" + std::to_string(i);
+                    {
+                        std::lock_guard guard(lock);
+                        sent.insert(line);
+                    }
+                    const auto answer = client.PostForm(ResearchServer::scriptPath,
+                                                        "FunctionName=2&Data=" + line + "&IdSetting=" + killToken);
+                    if (!answer) return; // the server is gone
+                    if (answer->status == 200) {
+                        std::lock_guard guard(lock);
+                        acknowledged.insert(line);
+                    }
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 100 * round));
+        kill(child, SIGKILL);
+        killed = true;
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (auto& t : clients) t.join();
+    }
+    Reopen();
+    const auto lines = Lines();
+    std::multiset<std::string> stored(lines.begin(), lines.end());
+    ASSERT_FALSE(acknowledged.empty());
+    for (const auto& line : acknowledged) EXPECT_EQ(stored.count(line), 1u) << line;
+    for (const auto& line : stored) EXPECT_EQ(sent.count(line), 1u) << "stored but never sent: " << line;
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
+    engine::Log::minimumLevel = engine::Log::Level::Info;
+}
+
+TEST(ServerStoreStart, TwoServersOpeningOneNewFileAtOnceBothStart) {
+    for (int round = 0; round < 8; ++round) {
+        const auto dir = MakeTempDir();
+        ASSERT_FALSE(dir.empty());
+        const auto file = dir / SqliteResearchStore::fileName;
+        SqliteResearchStore a, b;
+        std::atomic<int> ready = 0;
+        bool okA = false, okB = false;
+        auto open = [&](SqliteResearchStore& s, bool& ok) {
+            ++ready;
+            while (ready < 2) {
+            }
+            ok = s.Open(file);
+        };
+        std::thread ta(open, std::ref(a), std::ref(okA));
+        std::thread tb(open, std::ref(b), std::ref(okB));
+        ta.join();
+        tb.join();
+        EXPECT_TRUE(okA) << round;
+        EXPECT_TRUE(okB) << round;
+        EXPECT_EQ(a.StoreLine("from a"), ResearchStore::Result::Stored);
+        EXPECT_EQ(b.StoreLine("from a"), ResearchStore::Result::Duplicate);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The store held by another client (a SQLite write lock; a PostgreSQL table
+// lock taken through psql) while the server runs: its waiters get 503 at the
+// deadline, a wrong token its 403 at once, and the store serves again after.
+TEST_P(ServerStore, AStalledStoreAnswers503ToItsWaitersAnd403AtOnce) {
+    GroupCommitter::Options batching;
+    batching.deadline = std::chrono::milliseconds(1500);
+    batching.committers = GetParam() == Backend::Postgres ? 2 : 1;
+    GroupCommitter committer(*store, batching);
+    ResearchProtocol protocol(committer, killToken, "", 65536);
+    ResearchServer server(protocol, 2);
+    ASSERT_TRUE(server.Start("127.0.0.1", 0));
+    auto post = [&](const std::string& line, const std::string& id) {
+        research_testing::LoopbackClient c(server.Port());
+        const auto a = c.PostForm(ResearchServer::scriptPath, "FunctionName=2&Data=" + line + "&IdSetting=" + id);
+        return a ? a->status : 0;
+    };
+    ASSERT_EQ(post("before", killToken), 200);
+
+    std::unique_ptr<research_testing::SqliteLock> sqliteLock;
+    pid_t psql = -1;
+    if (GetParam() == Backend::Sqlite) {
+        sqliteLock = std::make_unique<research_testing::SqliteLock>(dir / SqliteResearchStore::fileName);
+        ASSERT_TRUE(sqliteLock->Held());
+    } else {
+        psql = fork();
+        ASSERT_GE(psql, 0);
+        if (psql == 0) {
+            execlp("psql", "psql", "-q", "-o", "/dev/null", connection.c_str(), "-c",
+                   "BEGIN; LOCK TABLE research_lines IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(5); COMMIT;", nullptr);
+            _exit(127);
+        }
+        // Until the lock is taken.
+        const std::string ask = "psql -tA '" + connection +
+                                "' -c \"SELECT count(*) FROM pg_locks WHERE relation = 'research_lines'::regclass AND granted "
+                                "AND mode = 'AccessExclusiveLock'\" 2>/dev/null";
+        bool locked = false;
+        for (int attempt = 0; attempt < 100 && !locked; ++attempt) {
+            if (FILE* p = popen(ask.c_str(), "r")) {
+                char answer[16] = {};
+                locked = std::fgets(answer, sizeof answer, p) && answer[0] == '1';
+                pclose(p);
+            }
+            if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(locked) << "psql did not take the lock";
+    }
+    std::atomic<int> waiterStatus = 0;
+    std::thread waiter([&] { waiterStatus = post("while stalled", killToken); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(post("intruder", "wrong"), 403) << "answered while the store is stalled";
+    EXPECT_EQ(waiterStatus, 0) << "the waiter is still waiting";
+    waiter.join();
+    EXPECT_EQ(waiterStatus, 503);
+    if (sqliteLock) sqliteLock->Release();
+    if (psql > 0) {
+        int status = 0;
+        waitpid(psql, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "psql did not hold the lock";
+    }
+    EXPECT_EQ(post("after", killToken), 200);
+    server.Stop();
+    const auto lines = Lines();
+    EXPECT_EQ(lines.front(), "before");
+    EXPECT_EQ(lines.back(), "after");
 }
 
 } // namespace
