@@ -175,11 +175,14 @@ TEST_F(ServerExchange, RequestLogHasOneLinePerRequestWithoutDataOrToken) {
         ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
         requests.push_back(m[1]);
     }
+    // A request's line is written when its connection finishes, which may
+    // come after the next request's on a loaded machine: compare as a set.
+    std::sort(requests.begin(), requests.end());
     EXPECT_EQ(requests, (std::vector<std::string>{
-                            "POST function 2 -> 200",
-                            "POST function 3 -> 200",
-                            "POST function 2 -> 403",
                             "POST function - -> 400",
+                            "POST function 2 -> 200",
+                            "POST function 2 -> 403",
+                            "POST function 3 -> 200",
                         }));
     for (const auto& line : logged) {
         EXPECT_EQ(line.find(token), std::string::npos) << line;
