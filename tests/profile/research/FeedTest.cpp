@@ -3,6 +3,7 @@
 // confirmation and its pending-verify record across a restart, the profile
 // upload owed while offline, and what every request carries.
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +42,8 @@ protected:
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(dir / (std::string("prefs.sqlite") + suffix));
         ResetProfileState();
         ASSERT_TRUE(Prefs::Open(dir / "prefs.sqlite"));
+        Prefs::SetInt(ProfileManager::termsKey, 1);   // a device whose player has accepted the terms
+        ASSERT_TRUE(Prefs::Save());
         engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Test"));
     }
 
@@ -117,7 +120,10 @@ TEST_F(ResearchFeed, ALineMovesOnlyWhenTheServerHasTakenIt) {
 
         ASSERT_TRUE(RunUntil([&] { return Drained() && server.DataOf("3").size() == 3; }));
         EXPECT_EQ(server.DataOf("2"), (std::vector<std::string>{lines[0], lines[0], lines[0], lines[1], lines[2]}));
-        EXPECT_EQ(server.DataOf("3"), VerifyForms(lines));
+        // Each confirmation is its own request, started a second after its
+        // line was taken: on a loaded machine two of them may overtake each
+        // other, so only the set of forms is fixed, not their order.
+        EXPECT_THAT(server.DataOf("3"), ::testing::UnorderedElementsAreArray(VerifyForms(lines)));
         EXPECT_EQ(Prefs::GetInt("downIndex", 0), 3);
         EXPECT_TRUE(StoredKeys("BackLog_").empty());
         EXPECT_TRUE(StoredKeys("PendingVerify_").empty());
@@ -240,7 +246,7 @@ TEST_F(ResearchFeed, GoingOfflineDuringAProfileUploadOwesItUntilTheNetworkReturn
     EXPECT_FALSE(ProfileManager::forceSaveProfile);
     ASSERT_TRUE(RunUntil([&] { return server.DataOf("1").size() == 2; }));
     const std::string record = server.DataOf("1")[1];
-    EXPECT_EQ(record.rfind(ProfileManager::userID + ";platform:MOBILE_AND,gender:2,age:-1,flight:4,levelSolved:0,operatingSystem:", 0), 0u)
+    EXPECT_EQ(record.rfind(ProfileManager::userID + ";platform:DESKTOP_LINUX,gender:2,age:-1,flight:4,levelSolved:0,operatingSystem:", 0), 0u)
         << record;
     EXPECT_EQ(record.substr(record.size() - 17), ",bundleVersion:14");
 }
