@@ -82,19 +82,20 @@ int App::ResetProgress() {
     return 0;
 }
 
-bool App::LoadFirstScene() {
+bool App::StartScenes(const std::string& developmentScene) {
     engine::SceneManager::LoadScene(kFirstScene);
-    if (!opts.scene.empty()) {
-        // Development start: straight into a scene, with interaction allowed.
-        engine::Platform::isEditor = true;
-        engine::Loop::Step(0.0f);
-        engine::SceneManager::LoadScene(opts.scene);
-        if (engine::SceneManager::ActiveName() != opts.scene) {
-            std::fprintf(stderr, "altuvo: --scene %s: no such scene could be loaded (see content/scenes/)\n", opts.scene.c_str());
-            return false;
-        }
-    }
-    return true;
+    if (developmentScene.empty()) return true;
+    // Development start: straight into a scene, with interaction allowed.
+    engine::Platform::isEditor = true;
+    engine::Loop::Step(0.0f);
+    engine::SceneManager::LoadScene(developmentScene);
+    return engine::SceneManager::ActiveName() == developmentScene;
+}
+
+bool App::LoadFirstScene() {
+    if (StartScenes(opts.scene)) return true;
+    std::fprintf(stderr, "altuvo: --scene %s: no such scene could be loaded (see content/scenes/)\n", opts.scene.c_str());
+    return false;
 }
 
 void App::FinishResearch(bool headless) {

@@ -31,4 +31,8 @@ private:
 
 public:
     static constexpr double deliverySeconds = 2.0;
+    // The first scene and, for a development start (--scene), one frame of it
+    // and then that scene, with the development flag set; false when that
+    // scene could not be loaded.
+    static bool StartScenes(const std::string& developmentScene);
 };

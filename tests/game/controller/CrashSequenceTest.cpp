@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(FrameTimes, CrashTiming, ::testing::Values(1.0f / 60.0f
 class CrashSequenceTest : public CrashStage {
 protected:
     void SetUp() override {
+        CrashStage::SetUp();
         LanguageManager::FillDictionary();
         Build("Altuvo_Male");
     }
