@@ -1,6 +1,7 @@
 #include "app/server/CsvExport.h"
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 
 #include "app/server/ResearchStore.h"
@@ -94,14 +95,11 @@ std::string CsvExport::Quote(std::string_view text) {
     return out + "\"";
 }
 
-bool CsvExport::Write(const std::vector<std::string>& texts, const std::vector<std::string>& leading, const char* rawColumn,
-                      Fields (*split)(std::string_view), std::ostream& out) {
-    std::vector<Fields> rows;
-    rows.reserve(texts.size());
+bool CsvExport::Write(const std::vector<std::string>& texts, const std::vector<Fields>& rows,
+                      const std::vector<std::string>& leading, const char* rawColumn, std::ostream& out) {
     std::vector<std::string> columns = leading;
-    for (const auto& text : texts) {
-        rows.push_back(split(text));
-        for (const auto& [key, value] : rows.back())
+    for (const Fields& row : rows) {
+        for (const auto& [key, value] : row)
             if (std::find(columns.begin(), columns.end(), key) == columns.end()) columns.push_back(key);
     }
     for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "," : "") << Quote(columns[c].empty() ? "unnamed" : columns[c]);
@@ -121,13 +119,35 @@ bool CsvExport::Write(const std::vector<std::string>& texts, const std::vector<s
 bool CsvExport::Lines(ResearchStore& store, std::ostream& out) {
     // Gathered first: the columns depend on every line, and one read keeps
     // the export consistent while the server goes on storing.
+    std::map<std::string, std::string> platforms;   // by user
+    if (!store.ForEachProfile([&](const std::string& user, const std::string& record) {
+            for (const auto& [key, value] : ProfileFields(record))
+                if (key == "platform") {
+                    platforms[user] = value;
+                    break;
+                }
+        }))
+        return false;
     std::vector<std::string> lines;
     if (!store.ForEachLine([&](const std::string& line) { lines.push_back(line); })) return false;
-    return Write(lines, {"user", "timestamp", "number", "session", "type", "level"}, "line", &LineFields, out);
+    std::vector<Fields> rows;
+    rows.reserve(lines.size());
+    for (const std::string& line : lines) {
+        rows.push_back(LineFields(line));
+        // The device the line came from, so a study can tell them apart.
+        if (!rows.back().empty() && rows.back().front().first == "user") {
+            const auto it = platforms.find(rows.back().front().second);
+            if (it != platforms.end()) rows.back().insert(rows.back().begin() + 1, {"platform", it->second});
+        }
+    }
+    return Write(lines, rows, {"user", "platform", "timestamp", "number", "session", "type", "level"}, "line", out);
 }
 
 bool CsvExport::Profiles(ResearchStore& store, std::ostream& out) {
     std::vector<std::string> records;
     if (!store.ForEachProfile([&](const std::string&, const std::string& record) { records.push_back(record); })) return false;
-    return Write(records, {"user"}, "record", &ProfileFields, out);
+    std::vector<Fields> rows;
+    rows.reserve(records.size());
+    for (const std::string& record : records) rows.push_back(ProfileFields(record));
+    return Write(records, rows, {"user", "platform"}, "record", out);
 }

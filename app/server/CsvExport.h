@@ -4,11 +4,12 @@
 // fields, quotes where needed, CRLF-free "\n" rows) for analysis tools.
 //
 // Lines: one row per stored line, oldest first, with the columns user,
-// timestamp (ISO 8601 local time, "2026-03-05T09:07:41"), number (the
+// platform (from the user's stored profile record; empty when none), timestamp (ISO 8601 local time, "2026-03-05T09:07:41"), number (the
 // running number), session, type, level, then one column per further key
 // any line carries (the crash details' keys, "bundleVersion", "time"...) in
 // the order they first appear, and last the line itself.
-// Profiles: user, then one column per key of the records, then the record.
+// Profiles: user, platform, then one column per further key of the records,
+// then the record.
 // A text that does not have the expected shape still gets its row: the
 // fields that could not be read stay empty and the raw text is there.
 // ---------------------------------------------------------------------------
@@ -42,6 +43,8 @@ private:
     // before it (a decimal comma, or a comma inside a value).
     static void AppendPairs(std::string_view text, Fields& fields);
 
-    static bool Write(const std::vector<std::string>& texts, const std::vector<std::string>& leading,
-                      const char* rawColumn, Fields (*split)(std::string_view), std::ostream& out);
+    // texts[i] split into rows[i]; the columns are `leading`, then every
+    // further key in the order it first appears, then rawColumn.
+    static bool Write(const std::vector<std::string>& texts, const std::vector<Fields>& rows,
+                      const std::vector<std::string>& leading, const char* rawColumn, std::ostream& out);
 };

@@ -203,7 +203,7 @@ TEST_F(ServerCommand, DumpPrintsStoredLinesAndProfilesOneALine) {
     EXPECT_EQ(out, "u-1\tu-1;platform:MOBILE_AND\nu-2\tu-2;platform:MOBILE_AND\n");
 
     ASSERT_EQ(Run({"export", "--csv", "--settings", settings.string(), "--data-dir", data.string()}, out, err), 0) << err;
-    EXPECT_EQ(out.substr(0, out.find('\n')), "user,timestamp,number,session,type,level,bundleVersion,line");
+    EXPECT_EQ(out.substr(0, out.find('\n')), "user,platform,timestamp,number,session,type,level,bundleVersion,line");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << "a header and three rows, one of them two lines long:\n" << out;
 
     // Nothing stored yet: an error, and no store is created by looking.

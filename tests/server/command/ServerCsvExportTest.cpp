@@ -69,21 +69,22 @@ TEST(ServerCsvExport, WritesOneRowPerStoredLineWithTheUnionOfKeys) {
     store.StoreLine(crash);
     store.StoreLine("odd");
     store.StoreProfile("u-1", "u-1;platform:MOBILE_AND,gender:1");
-    store.StoreProfile("u-2", "u-2;platform:MOBILE_AND,age:30");
+    store.StoreProfile("u-2", "u-2;platform:DESKTOP_LINUX,age:30");
 
     std::ostringstream lines;
     ASSERT_TRUE(CsvExport::Lines(store, lines));
+    // The platform column comes from the user's profile record.
     EXPECT_EQ(lines.str(),
-              "user,timestamp,number,session,type,level,bundleVersion,rawHead,head,line\n"
-              "u-1,2026-03-05T09:07:41,00,ab,START,,14,,,\"" + start + "\"\n"
-              "u-1,2026-03-05T09:08:00,01,ab,CRASH,SCN_A,,0.5,1,\"" + crash + "\"\n"
-              ",,,,,,,,,odd\n");
+              "user,platform,timestamp,number,session,type,level,bundleVersion,rawHead,head,line\n"
+              "u-1,MOBILE_AND,2026-03-05T09:07:41,00,ab,START,,14,,,\"" + start + "\"\n"
+              "u-1,MOBILE_AND,2026-03-05T09:08:00,01,ab,CRASH,SCN_A,,0.5,1,\"" + crash + "\"\n"
+              ",,,,,,,,,,odd\n");
     std::ostringstream profiles;
     ASSERT_TRUE(CsvExport::Profiles(store, profiles));
     EXPECT_EQ(profiles.str(),
               "user,platform,gender,age,record\n"
               "u-1,MOBILE_AND,1,,\"u-1;platform:MOBILE_AND,gender:1\"\n"
-              "u-2,MOBILE_AND,,30,\"u-2;platform:MOBILE_AND,age:30\"\n");
+              "u-2,DESKTOP_LINUX,,30,\"u-2;platform:DESKTOP_LINUX,age:30\"\n");
     std::filesystem::remove_all(dir);
 }
 
