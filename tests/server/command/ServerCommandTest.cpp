@@ -177,7 +177,7 @@ TEST_F(ServerCommand, DataFolderDefaultsToTheUsersDataHome) {
     std::string error;
     const auto options = Parse({"serve", "--settings", settings.string()}, error);
     ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->dataDir, dir / "xdg" / "altuvo" / "research-server");
+    EXPECT_EQ(options->dataDir, dir / "xdg" / "altuvo-research-server");
 }
 
 TEST_F(ServerCommand, DumpPrintsStoredLinesAndProfilesOneALine) {
