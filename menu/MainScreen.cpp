@@ -560,8 +560,9 @@ void MainScreen::First() {
     // accepts the terms; nothing reaches the research server before it.
     if (!ProfileManager::termsAccepted) {
         skin.label.alignment = engine::TextAnchor::UpperCenter;
-        skin.label.fontSize = Font(0.028f);
-        GUI::Label(Rect{0.0f, 0.888f * h, w, 0.04f * h}, Text("Presentation_Terms"), skin.label);
+        // In the narrow band between NEXT (to 0.89 h) and the terms button's icon.
+        skin.label.fontSize = Font(0.02f);
+        GUI::Label(Rect{0.0f, 0.887f * h, w, 0.02f * h}, Text("Presentation_Terms"), skin.label);
     }
 
     if (StandardButton(0.78f * h, "Button_Next") && !firstPressed) {
