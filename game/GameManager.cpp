@@ -33,6 +33,7 @@
 #include "menu/MousePointerManager.h"
 #include "menu/SoundManager.h"
 #include "profile/ProfileManager.h"
+#include "profile/ResearchRecord.h"
 #include "services/AdsProvider.h"
 
 namespace {
@@ -72,11 +73,7 @@ int GameManager::Progress(std::string_view sceneName, int levelSolved, float dam
     return levelSolved;
 }
 
-std::string GameManager::FormatFloat(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    return std::string(buffer, result.ptr);
-}
+std::string GameManager::FormatFloat(float value) { return ResearchRecord::Float(value); }
 
 std::string GameManager::CrashDetails() {
     using R = RagdollManager;
@@ -193,7 +190,9 @@ engine::Sequence GameManager::StartAnimation() {
 
 void GameManager::LoadImages() {
     auto load = [](const char* path) { return engine::Texture::Load(path); };
-    buttonCrash = {load("GUI/Button_Crash"), load("GUI/Button_Crash_Pressed")};
+    // Every image with a word on it has an Italian form.
+    if (LanguageManager::IsIT()) buttonCrash = {load("GUI/Button_Crash_IT"), load("GUI/Button_Crash_Pressed_IT")};
+    else buttonCrash = {load("GUI/Button_Crash"), load("GUI/Button_Crash_Pressed")};
     if (LanguageManager::IsIT()) buttonReset = {load("GUI/Button_TryAgain"), load("GUI/Button_TryAgain_On")};
     else buttonReset = {load("GUI/Button_TryAgain_EN"), load("GUI/Button_TryAgain_On_EN")};
     plane = {load("GUI/PlaneFly"), load("GUI/Plane_Break")};
@@ -202,7 +201,7 @@ void GameManager::LoadImages() {
     damagesSingle = {load(firstGameVersion ? "GUI/Rad_Skull_S" : "GUI/Rad_Skull_S_Alt"), load("GUI/Rad_Hand_S"),
                      load("GUI/Rad_Abdomen_S"), load("GUI/Rad_Leg_S")};
     goodEnd = {load("MenuGUI/GoodEnd_Male"), load("MenuGUI/GoodEnd_Female")};
-    replay = load("GUI/Replay");
+    replay = load(LanguageManager::IsIT() ? "GUI/Replay_IT" : "GUI/Replay");
     guiSkin = engine::GUISkin::Load("MenuGUI/MenuGUI");
     scenarioButtons[0] = {load("MenuGUI/ScenarioA"), load("MenuGUI/ScenarioA_Off"), load("MenuGUI/ScenarioA_Ch")};
     scenarioButtons[1] = {load("MenuGUI/ScenarioB"), load("MenuGUI/ScenarioB_Off")};

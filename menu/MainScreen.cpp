@@ -558,9 +558,19 @@ void MainScreen::First() {
         LogEvent(LogType::OPEN_TERMS);
     }
 
+    // Until the player has accepted, the line under NEXT says that NEXT
+    // accepts the terms; nothing reaches the research server before it.
+    if (!ProfileManager::termsAccepted) {
+        skin.label.alignment = engine::TextAnchor::UpperCenter;
+        // In the narrow band between NEXT (to 0.89 h) and the terms button's icon.
+        skin.label.fontSize = Font(0.02f);
+        GUI::Label(Rect{0.0f, 0.887f * h, w, 0.02f * h}, Text("Presentation_Terms"), skin.label);
+    }
+
     if (StandardButton(0.78f * h, "Button_Next") && !firstPressed) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
         firstPressed = true;
+        ProfileManager::AcceptTerms();
         if (ProfileManager::gender == -1) {
             menuState = MenuState::Profile;
         } else {
@@ -825,7 +835,9 @@ void MainScreen::HelpMessages() {
     engine::GUIStyle& window = GUI::CurrentSkin().window;
     const float k = HelpScale(ProfileManager::ratio);
     window.fontSize = static_cast<int>(k * 0.033f * h);
-    const char* key = helpMessages == 1 ? "Help_MSG1" : helpMessages == 2 ? "Help_MSG2" : nullptr;
+    // Without a touch screen the player drags with the mouse, and the first message says so.
+    const char* first = engine::Input::touchScreen ? "Help_MSG1" : "Help_MSG1_Mouse";
+    const char* key = helpMessages == 1 ? first : helpMessages == 2 ? "Help_MSG2" : nullptr;
     if (key == nullptr) return;
     GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.8f * helpMessageFader.GetCosValue());
     // A one-line message sits in the middle of its box, not at the top edge.

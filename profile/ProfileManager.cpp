@@ -123,6 +123,7 @@ bool ProfileManager::GetLocalProfile() {
     // been taken, so the next one must not land there.
     if (upIndex < downIndex) upIndex = downIndex;
     timer = engine::Prefs::GetFloat("timer", 0.0f);
+    termsAccepted = engine::Prefs::GetInt(termsKey, 0) == 1;
 
     if (gender != -1) profileUploadAtStart = StartSequence(SaveProfile());
     return gender == -1;
@@ -146,6 +147,23 @@ void ProfileManager::ClearLocalProfile() {
     if (!engine::Prefs::Save()) engine::Log::Warning("ProfileManager: clearing the preferences store did not reach the disk");
 }
 
+void ProfileManager::AcceptTerms() {
+    if (termsAccepted) return;
+    termsAccepted = true;
+    engine::Prefs::SetInt(termsKey, 1);
+    if (!engine::Prefs::Save()) engine::Log::Warning("ProfileManager: the acceptance of the terms could not be written to disk yet");
+}
+
+bool ProfileManager::ResetProgress() {
+    for (const char* key : {"Gender", "Age", "Flight", "LevelSolved", "timer"}) engine::Prefs::DeleteKey(key);
+    gender = -1;
+    age = -1;
+    flight = -1;
+    levelSolved = 0;
+    timer = 0.0f;
+    return engine::Prefs::Save();
+}
+
 // --- Device language ------------------------------------------------------------
 
 ProfileManager::DeviceLanguage ProfileManager::GetApplicationSystemLanguage() {
@@ -165,6 +183,16 @@ const char* ProfileManager::DeviceLanguageName(DeviceLanguage language) {
     const auto i = static_cast<std::int32_t>(language);
     if (i < 0 || i > static_cast<std::int32_t>(DeviceLanguage::Unknown)) return "Unknown";
     return kLanguageNames[i];
+}
+
+const char* ProfileManager::PlatformName(engine::Platform::Kind kind) {
+    switch (kind) {
+    case engine::Platform::Kind::Android: return "MOBILE_AND";
+    case engine::Platform::Kind::LinuxDesktop: return "DESKTOP_LINUX";
+    case engine::Platform::Kind::Browser: return "WEB";
+    case engine::Platform::Kind::OtherDesktop: break;
+    }
+    return "DESKTOP_OTHER";
 }
 
 float ProfileManager::ComputeRatio(int width, int height) {
@@ -234,6 +262,11 @@ engine::Sequence ProfileManager::SaveProfile() {
         co_return;
     }
     SaveLocalProfile();
+    if (!termsAccepted) {
+        // Owed until the player has accepted the terms.
+        forceSaveProfile = true;
+        co_return;
+    }
     const auto request = PostToServer("1", ProfileRecord(), true);
     co_await request;
     if (!request->error.empty()) LogFailure("profile upload failed", *request);
@@ -241,7 +274,7 @@ engine::Sequence ProfileManager::SaveProfile() {
 }
 
 engine::Sequence ProfileManager::SaveLogNow(std::string toSave) {
-    if (!isInternet) co_return;
+    if (!isInternet || !termsAccepted) co_return;
     const auto request = PostToServer("2", toSave, true);
     co_await request;
     // Delivery is the backlog's job; the answer only goes to the debug log.
@@ -270,6 +303,7 @@ engine::Sequence ProfileManager::SaveLogOnLine(std::string data, std::string key
         // Not marked as sent: the line stays due and goes again, which the
         // server takes as the same line.
     } else {
+        ++uploadFailures;
         LogFailure("a backlog line was not taken", *request);
     }
     co_await engine::WaitForSeconds(1);
@@ -293,7 +327,7 @@ engine::Sequence ProfileManager::VerifyAfterRestart(std::string data, std::strin
         co_return;
     }
     // Asking while offline would only fail and send the line once more.
-    co_await engine::WaitUntil([] { return isInternet; });
+    co_await engine::WaitUntil([] { return isInternet && termsAccepted; });
     co_await VerifyLog(std::move(data), std::move(verifyKey));
 }
 
@@ -303,7 +337,7 @@ engine::Sequence ProfileManager::TestPHP() {
         co_return;
     }
     const std::string text = engine::Settings::Get("research", "test_text");
-    if (text.empty()) co_return;   // the deployment has no start-up probe
+    if (text.empty() || !termsAccepted) co_return;   // no probe in this deployment, or nothing may be sent yet
     const auto request = PostToServer("1", text, false);
     co_await request;
 }
@@ -369,6 +403,7 @@ void ProfileManager::Awake() {
     }
     instance = this;
 
+    platform = PlatformName(engine::Platform::CurrentKind());
     idSetting = engine::Settings::Get("research", "token");
     databaseUrl = ResearchUrl();
 
@@ -402,7 +437,7 @@ void ProfileManager::Update() {
     isInternet = engine::Network::IsReachable();
     if (instance != this) return;
 
-    if (isInternet && forceSaveProfile) {
+    if (isInternet && forceSaveProfile && termsAccepted) {
         forceSaveProfile = false;
         StartSequence(SaveProfile());
     }
@@ -415,10 +450,20 @@ void ProfileManager::Update() {
 }
 
 void ProfileManager::BacklogFeed() {
-    if (downIndex >= upIndex || !isInternet || !enableSend) return;
+    if (downIndex >= upIndex || !isInternet || !enableSend || !termsAccepted) return;
     enableSend = false;
     const std::string key = ResearchBacklog::LineKey(downIndex);
     StartSequence(SaveLogOnLine(engine::Prefs::GetString(key, ""), key));
+}
+
+void ProfileManager::CloseForQuit() {
+    if (!instance) return;
+    instance->SaveLog(LogType::END, "");
+    SaveLocalProfile();
+}
+
+bool ProfileManager::Delivering() {
+    return instance && termsAccepted && isInternet && (downIndex < upIndex || !enableSend);
 }
 
 void ProfileManager::OnApplicationPause(bool paused) {

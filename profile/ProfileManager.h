@@ -18,6 +18,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
+#include "engine/platform/Platform.h"
 
 class ProfileManager : public engine::Component {
 public:
@@ -68,10 +69,14 @@ public:
     static inline std::int32_t bundleVersion = 14;        // version number in the research records
     static inline bool forceSaveProfile = false;          // a profile upload is owed for when the network returns
     static inline ProfileManager* instance = nullptr;     // the live object
-    static inline std::string platform = "MOBILE_AND";    // platform name in the profile record
+    static inline std::string platform = "MOBILE_AND";    // platform name in the profile record, set from the build at creation
     static inline std::string prefix = "[MA]";            // prefix of userID
     static inline bool isInternet = false;                // the device reports network reachability
     static inline bool enableSend = true;                 // no backlog upload is in flight
+    // The player has accepted the terms (NEXT on the welcome screen); until
+    // then nothing is sent: lines are logged and wait in the backlog.
+    static inline bool termsAccepted = false;
+    static inline long uploadFailures = 0;                // backlog uploads the server did not take, this run
 
     // --- Scene-settable ------------------------------------------------------
     bool clearProfile = false;   // development runs only: wipe the whole preferences store at creation
@@ -91,6 +96,14 @@ public:
     static void SaveLocalProfile();
     // Deletes every key of the preferences store, not only the profile's.
     void ClearLocalProfile();
+    // Stores the player's acceptance of the terms ("TermsAccepted"), from
+    // which on lines and the profile may be sent.
+    static void AcceptTerms();
+    // Forgets the answers and the progress (the player starts over with the
+    // questionnaire) and keeps the research backlog, its bounds, the
+    // installation id and the terms acceptance. False when the store refused.
+    static bool ResetProgress();
+    static constexpr const char* termsKey = "TermsAccepted";
 
     // --- Device language -------------------------------------------------------
     static DeviceLanguage GetApplicationSystemLanguage();
@@ -98,6 +111,11 @@ public:
     // Unknown for any code whose language is not in the list.
     static DeviceLanguage DeviceLanguageFromCode(std::string_view code);
     static const char* DeviceLanguageName(DeviceLanguage language);
+
+    // The platform value of the profile record: "MOBILE_AND" on Android,
+    // "DESKTOP_LINUX" on a Linux desktop, "WEB" in a browser, "DESKTOP_OTHER"
+    // on any other desktop, so a study can tell the devices apart.
+    static const char* PlatformName(engine::Platform::Kind kind);
 
     // Screen shape from a size in pixels, in 32-bit floats; 0 for an empty size.
     static float ComputeRatio(int width, int height);
@@ -138,6 +156,16 @@ public:
     static std::string DeviceProfile();
     // The device's standard-time offset from UTC now, in whole hours.
     static int LocalTimeOffset();
+
+    // --- Quitting ----------------------------------------------------------------
+    // Any way out of the program (the window's close button, the menu's
+    // quit, a signal): the open session is closed with END and the profile
+    // saved, so the last line is in the backlog before the run ends.
+    static void CloseForQuit();
+    // Lines are still on their way to the server and may get there: the
+    // terms are accepted, the device is online and the backlog is not
+    // empty (or an upload is in flight).
+    static bool Delivering();
 
     // --- Lifecycle -------------------------------------------------------------
     void Awake() override;

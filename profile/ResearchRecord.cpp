@@ -145,7 +145,7 @@ std::string ResearchRecord::Integer(std::int64_t value) {
 
 std::string ResearchRecord::Float(float value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
     return std::string(buffer, result.ptr);
 }
 

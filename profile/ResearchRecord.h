@@ -7,8 +7,10 @@
 //
 // Numbers are written with std::to_chars, never through the C locale: a
 // device set to Italian (a comma as decimal separator) must not put a comma
-// into a record whose fields are separated by commas. Floats take their
-// shortest form that reads back to the same value ("96", "12.5").
+// into a record whose fields are separated by commas. Every float of a
+// record (END's session length, the dpi, the CRASH line's raw values) is
+// written the one way Float writes it: the general format of a 32-bit float,
+// 7 significant digits, no trailing zeros ("96", "12.26667", "1e+06").
 // ---------------------------------------------------------------------------
 #include <cstdint>
 #include <ctime>
@@ -76,6 +78,7 @@ public:
 
     // --- Locale-free text ---------------------------------------------------------
     static std::string Integer(std::int64_t value);
+    // General format, 7 significant digits: "12.26667", "0.5", "1.234568e+08".
     static std::string Float(float value);
     // Every ',' replaced by '-', so a platform text cannot split a field.
     static std::string Dashed(std::string_view text);

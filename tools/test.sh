@@ -7,13 +7,29 @@ jobs=$(nproc)
 
 bash tools/install-deps.sh
 
+# ctest runs each case in a process of its own, which hides class-level state
+# that one case leaves to the next: every test program also runs once whole.
+whole_programs() {
+  local build=$1 failed=0 program
+  while IFS= read -r program; do
+    echo "== whole program: ${program#"$build"/}"
+    if ! (cd "$(dirname "$program")" && "$program" --gtest_brief=1); then
+      echo "FAILED as one process: $program" >&2
+      failed=1
+    fi
+  done < <(find "$build/tests" -type f -name 'test_*' -perm -u+x | sort)
+  return $failed
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+whole_programs "$PWD/build"
 
 if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DALTUVO_SANITIZE=ON -DALTUVO_BENCH=OFF
   cmake --build build-asan -j"$jobs"
   (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j"$jobs" --timeout 600)
+  UBSAN_OPTIONS=print_stacktrace=1 whole_programs "$PWD/build-asan"
 fi

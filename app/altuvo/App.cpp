@@ -1,7 +1,10 @@
 #include "app/altuvo/App.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/altuvo/Services.h"
 #include "engine/core/Log.h"
@@ -13,6 +16,24 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "toolbox/storage/ToolboxSettings.h"
+#include "profile/ProfileManager.h"
+
+namespace {
+// SIGINT or SIGTERM: the run ends like a press of the window's close button.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // A second signal ends the process at once, even while the last lines are delivered.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+} // namespace
 
 int App::Run() {
     if (opts.showVersion) {
@@ -20,8 +41,12 @@ int App::Run() {
         return 0;
     }
     if (!Prepare()) return 1;
-    if (!opts.command.empty()) return PrefsList();
+    if (!opts.command.empty()) return opts.command[0] == "reset-progress" ? ResetProgress() : PrefsList();
+    stopSignal = 0;
+    CatchStopSignals();
     const int code = opts.headless ? RunHeadless() : RunWindow();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     engine::Loop::Shutdown();
     Services::Shutdown();
     engine::Prefs::Close();
@@ -52,17 +77,51 @@ int App::PrefsList() {
     return 0;
 }
 
-void App::LoadFirstScene() {
+int App::ResetProgress() {
+    if (!ProfileManager::ResetProgress()) {
+        std::fprintf(stderr, "altuvo: the progress could not be reset: the preferences store refused the write\n");
+        return 1;
+    }
+    std::printf("progress reset; the research backlog is kept\n");
+    return 0;
+}
+
+bool App::StartScenes(const std::string& developmentScene) {
     engine::SceneManager::LoadScene(kFirstScene);
-    if (!opts.scene.empty()) {
-        // Development start: straight into a scene, with interaction allowed.
-        engine::Platform::isEditor = true;
-        engine::Loop::Step(0.0f);
-        engine::SceneManager::LoadScene(opts.scene);
+    if (developmentScene.empty()) return true;
+    // Development start: straight into a scene, with interaction allowed.
+    engine::Platform::isEditor = true;
+    engine::Loop::Step(0.0f);
+    engine::SceneManager::LoadScene(developmentScene);
+    return engine::SceneManager::ActiveName() == developmentScene;
+}
+
+bool App::LoadFirstScene() {
+    if (StartScenes(opts.scene)) return true;
+    std::fprintf(stderr, "altuvo: --scene %s: no such scene could be loaded (see content/scenes/)\n", opts.scene.c_str());
+    return false;
+}
+
+void App::FinishResearch(bool headless) {
+    ProfileManager::CloseForQuit();
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::duration<double>(deliverySeconds);
+    // A refused upload would only be retried after a pause: the line waits
+    // in the backlog for the next run instead.
+    const long failures = ProfileManager::uploadFailures;
+    const float dt = opts.dt.value_or(1.0f / 60.0f);
+    while (ProfileManager::Delivering() && ProfileManager::uploadFailures == failures && clock::now() < deadline) {
+        if (headless) {
+            engine::Loop::Step(dt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } else {
+            Services::WindowFrame(opts);
+        }
     }
 }
 
 bool App::ShouldStop(long frame) const {
+    if (stopSignal != 0) return true;
     if (engine::Loop::quitRequested) return true;
     if (opts.frames && frame >= *opts.frames) return true;
     if (opts.seconds && engine::Time::time + 1e-9 >= *opts.seconds) return true;
@@ -71,7 +130,7 @@ bool App::ShouldStop(long frame) const {
 
 int App::RunHeadless() {
     Services::InstallHeadless(opts);
-    LoadFirstScene();
+    if (!LoadFirstScene()) return 1;
     const float dt = opts.dt.value_or(1.0f / 60.0f);
     // Without a frame or time limit a headless run plays its script (or one
     // minute of game time) and stops; it never sleeps.
@@ -83,17 +142,19 @@ int App::RunHeadless() {
         if (!bounded && engine::Time::time >= 60.0) break;
     }
     if (!opts.screenshot.empty()) Services::Screenshot(opts.screenshot);
+    FinishResearch(true);
     return 0;
 }
 
 int App::RunWindow() {
     if (!Services::InstallWindow(opts)) return 1;
-    LoadFirstScene();
+    if (!LoadFirstScene()) return 1;
     long frame = 0;
     while (!ShouldStop(frame)) {
         Services::WindowFrame(opts);
         ++frame;
     }
     if (!opts.screenshot.empty()) Services::Screenshot(opts.screenshot);
+    FinishResearch(false);
     return 0;
 }

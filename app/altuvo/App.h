@@ -21,6 +21,18 @@ private:
     int RunHeadless();
     int RunWindow();
     int PrefsList();
-    void LoadFirstScene();
+    int ResetProgress();
+    // False (with the error on stderr) when the scene of --scene could not be loaded.
+    bool LoadFirstScene();
     bool ShouldStop(long frame) const;
+    // The end of every run, whatever ended it: END is logged and the lines
+    // still due get up to deliverySeconds of real time to reach the server.
+    void FinishResearch(bool headless);
+
+public:
+    static constexpr double deliverySeconds = 2.0;
+    // The first scene and, for a development start (--scene), one frame of it
+    // and then that scene, with the development flag set; false when that
+    // scene could not be loaded.
+    static bool StartScenes(const std::string& developmentScene);
 };

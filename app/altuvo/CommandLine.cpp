@@ -16,6 +16,7 @@ const char* CommandLine::Usage() {
            "              [--settings FILE] [--content-dir DIR] [--scene NAME] [--editor]\n"
            "              [--size WxH] [--script FILE] [--screenshot FILE]\n"
            "       altuvo [--data-dir DIR] prefs list\n"
+           "       altuvo [--data-dir DIR] reset-progress   (the research backlog is kept)\n"
            "       altuvo --version\n";
 }
 
@@ -72,7 +73,9 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
         else if (a.rfind("--", 0) == 0) { error = "unknown option " + a; return std::nullopt; }
         else c.command.push_back(a);
     }
-    if (!c.command.empty() && !(c.command.size() == 2 && c.command[0] == "prefs" && c.command[1] == "list")) {
+    const bool prefsList = c.command.size() == 2 && c.command[0] == "prefs" && c.command[1] == "list";
+    const bool resetProgress = c.command.size() == 1 && c.command[0] == "reset-progress";
+    if (!c.command.empty() && !prefsList && !resetProgress) {
         error = "unknown command";
         for (auto& w : c.command) error += " " + w;
         return std::nullopt;

@@ -7,6 +7,7 @@
 //          [--scene NAME] [--editor] [--size WxH] [--script FILE]
 //          [--screenshot FILE]
 //   altuvo [--data-dir DIR] prefs list
+//   altuvo [--data-dir DIR] reset-progress
 //   altuvo --version | --help
 // ---------------------------------------------------------------------------
 #include <optional>
@@ -29,7 +30,7 @@ struct CommandLine {
     std::string screenshot;            // PNG of the last frame
     int width = 1280;
     int height = 720;
-    std::vector<std::string> command;  // e.g. {"prefs", "list"}
+    std::vector<std::string> command;  // {"prefs", "list"} or {"reset-progress"}
 
     // Parses argv; on a bad option returns nullopt and fills error.
     static std::optional<CommandLine> Parse(int argc, const char* const* argv, std::string& error);

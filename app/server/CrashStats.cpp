@@ -57,13 +57,26 @@ void CrashStats::Add(std::string_view line) {
     }
     Tally& tally = scenarios[static_cast<int>(*scenario)];
     ++tally.crashes;
+    const std::string* user = Find(fields, "user");
+    const auto known = user ? platformOf.find(*user) : platformOf.end();
+    ++platforms[known == platformOf.end() ? std::string("unknown") : known->second].crashes;
     tally.injured[static_cast<int>(Region::Skull)] += !*head;
     tally.injured[static_cast<int>(Region::Arms)] += !(*head && *hands);
     tally.injured[static_cast<int>(Region::Abdomen)] += !*belt;
     tally.injured[static_cast<int>(Region::Legs)] += !*feet;
 }
 
+void CrashStats::AddProfile(std::string_view user, std::string_view record) {
+    const auto fields = CsvExport::ProfileFields(record);
+    const std::string* platform = Find(fields, "platform");
+    const std::string name = platform && !platform->empty() ? *platform : std::string("unknown");
+    platformOf[std::string(user)] = name;
+    ++platforms[name].players;
+}
+
 bool CrashStats::Collect(ResearchStore& store) {
+    if (!store.ForEachProfile([&](const std::string& user, const std::string& record) { AddProfile(user, record); }))
+        return false;
     return store.ForEachLine([&](const std::string& line) { Add(line); });
 }
 
@@ -90,5 +103,13 @@ std::string CrashStats::Report() const {
         out += "\n";
     }
     out += "unreadable crash lines: " + std::to_string(unreadable) + "\n";
+    if (platforms.empty()) return out;
+    constexpr std::size_t platformWidth = 16;
+    out += "Players and crashes per platform\n";
+    out += "platform" + std::string(platformWidth - 8, ' ') + Right("players", countWidth) + Right("crashes", countWidth) + "\n";
+    for (const auto& [name, tally] : platforms) {
+        const std::string padded = name.size() >= platformWidth ? name : name + std::string(platformWidth - name.size(), ' ');
+        out += padded + Right(std::to_string(tally.players), countWidth) + Right(std::to_string(tally.crashes), countWidth) + "\n";
+    }
     return out;
 }

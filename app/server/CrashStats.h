@@ -13,8 +13,13 @@
 // A CRASH line without a known level or with a flag other than "0" or "1"
 // is counted apart as unreadable, never guessed into a scenario. Lines of
 // other types are not crashes and are passed over.
+//
+// Players and readable crashes are also counted per platform, the profile
+// record's "platform" value ("MOBILE_AND", "DESKTOP_LINUX", "WEB", ...); a
+// crash whose user has no stored profile counts under "unknown".
 // ---------------------------------------------------------------------------
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -35,16 +40,27 @@ public:
     std::array<Tally, scenarioCount> scenarios{}; // by Scenario
     long long unreadable = 0;                     // CRASH lines that could not be read
 
+    struct PlatformTally {
+        long long players = 0;
+        long long crashes = 0;
+    };
+    std::map<std::string, PlatformTally> platforms;   // by platform value
+    std::map<std::string, std::string> platformOf;    // by user, from the profile records
+
+    // Counts one stored profile record (before the lines, so their crashes
+    // find their platform).
+    void AddProfile(std::string_view user, std::string_view record);
+
     // Counts one stored line.
     void Add(std::string_view line);
 
-    // Counts every stored line; false when the store failed (the counts then
-    // cover only the lines read before).
+    // Counts every stored profile and line; false when the store failed (the
+    // counts then cover only what was read before).
     bool Collect(ResearchStore& store);
 
     // The table `stats` prints: a header, one row per scenario with its
-    // crash count and the share injured of each region, then the count of
-    // unreadable crash lines.
+    // crash count and the share injured of each region, the count of
+    // unreadable crash lines, then the players and crashes per platform.
     std::string Report() const;
 
     // part of whole as a percentage with one decimal, rounded half up,

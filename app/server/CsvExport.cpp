@@ -1,6 +1,7 @@
 #include "app/server/CsvExport.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <ostream>
 
@@ -97,7 +98,7 @@ std::string CsvExport::Quote(std::string_view text) {
 
 const std::vector<std::string>& CsvExport::LineColumns() {
     static const std::vector<std::string> columns = {
-        "user", "timestamp", "number", "session", "type", "level", "time", "bundleVersion",
+        "user", "platform", "timestamp", "number", "session", "type", "level", "time", "bundleVersion",
         // the crash details, in the order the game writes them
         "rawHead", "rawHandsX", "rawHandsY", "rawBelt", "rawFeet", "head", "hands", "belt", "feet",
         "modHead", "modHands", "modBelt", "modFeet", "handsHelper"};
@@ -179,7 +180,7 @@ std::string CsvExport::Cell(std::string_view text) {
 }
 
 bool CsvExport::Write(const std::vector<std::string>& texts, const std::vector<std::string>& columns, const char* rawColumn,
-                      Fields (*split)(std::string_view), std::ostream& out) {
+                      const std::function<Fields(std::string_view)>& split, std::ostream& out) {
     std::unordered_map<std::string_view, std::size_t> index;
     for (std::size_t c = 0; c < columns.size(); ++c) index.emplace(columns[c], c);
     for (std::size_t c = 0; c < columns.size(); ++c) out << (c ? "," : "") << Cell(columns[c]);
@@ -209,9 +210,26 @@ bool CsvExport::Write(const std::vector<std::string>& texts, const std::vector<s
 bool CsvExport::Lines(ResearchStore& store, std::ostream& out) {
     // Gathered first: one read keeps the export consistent while the server
     // goes on storing.
+    std::unordered_map<std::string, std::string> platforms; // by user, from the profile records
+    if (!store.ForEachProfile([&](const std::string& user, const std::string& record) {
+            for (const auto& [key, value] : ProfileFields(record))
+                if (key == "platform") {
+                    platforms[user] = value;
+                    break;
+                }
+        }))
+        return false;
     std::vector<std::string> lines;
     if (!store.ForEachLine([&](const std::string& line) { lines.push_back(line); })) return false;
-    return Write(lines, LineColumns(), "line", &LineFields, out);
+    // The device a line came from, so a study can tell them apart.
+    const auto withPlatform = [&](std::string_view line) {
+        Fields fields = LineFields(line);
+        if (!fields.empty() && fields.front().first == "user")
+            if (const auto it = platforms.find(fields.front().second); it != platforms.end())
+                fields.insert(fields.begin() + 1, {"platform", it->second});
+        return fields;
+    };
+    return Write(lines, LineColumns(), "line", withPlatform, out);
 }
 
 bool CsvExport::Profiles(ResearchStore& store, std::ostream& out) {

@@ -4,7 +4,8 @@
 // fields, quotes where needed, CRLF-free "\n" rows) for analysis tools.
 //
 // Lines: one row per stored line, oldest first, with a fixed set of columns:
-// user, timestamp (ISO 8601 local time, "2026-03-05T09:07:41"), number (the
+// user, platform (from the user's stored profile record; empty when none),
+// timestamp (ISO 8601 local time, "2026-03-05T09:07:41"), number (the
 // running number), session, type, level, time, bundleVersion, the crash
 // details' keys (lineColumns), then "other" with every further key:value
 // of the line (joined by ",", as in the line), and last the line itself.
@@ -21,6 +22,7 @@
 // leading apostrophe, so it is never taken for a formula.
 // ---------------------------------------------------------------------------
 #include <iosfwd>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,5 +59,5 @@ private:
     static void AppendPairs(std::string_view text, Fields& fields);
 
     static bool Write(const std::vector<std::string>& texts, const std::vector<std::string>& columns,
-                      const char* rawColumn, Fields (*split)(std::string_view), std::ostream& out);
+                      const char* rawColumn, const std::function<Fields(std::string_view)>& split, std::ostream& out);
 };

@@ -81,7 +81,9 @@ bool ServerOptions::Loopback(const std::string& address) {
 }
 
 std::filesystem::path ServerOptions::DefaultDataDir() {
-    const std::filesystem::path relative = std::filesystem::path("altuvo") / "research-server";
+    // Beside the game's own data folder, never inside it: removing the game's
+    // data must not remove a study's.
+    const std::filesystem::path relative = std::filesystem::path("altuvo-research-server");
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return data / relative;
     if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local" / "share" / relative;
     return {};

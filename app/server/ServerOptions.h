@@ -61,7 +61,7 @@ public:
     // The settings file used when --settings is not given.
     static std::filesystem::path DefaultSettingsFile();
 
-    // $XDG_DATA_HOME/altuvo/research-server, else ~/.local/share/...; empty
+    // $XDG_DATA_HOME/altuvo-research-server, else ~/.local/share/...; empty
     // when neither variable is set.
     static std::filesystem::path DefaultDataDir();
 

@@ -127,6 +127,7 @@ void Input::Reset() {
     buttons = {};
     keys = {};
     touches.clear();
+    touchScreen = false;
     inputString.clear();
     mousePosition = mouseDelta = pressPosition = frameStartPosition = {0.0f, 0.0f};
     screenWidth = 1280;

@@ -43,6 +43,9 @@ public:
     // Out of range: a touch at the origin in phase Canceled.
     static Touch GetTouch(int index);
     static inline std::vector<Touch> touches;
+    // The device has a touch screen (else the pointer is a mouse); texts
+    // that speak of the finger follow it.
+    static inline bool touchScreen = false;
 
     // --- Keys and text -------------------------------------------------------
     static bool GetKeyDown(Key key);   // went down this frame (a held key's auto-repeat counts)

@@ -57,6 +57,7 @@ void ReadScreen() {
     const int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0) ddpi = 0.0f;
     if (w > 0 && h > 0) Input::SetScreen(w, h, ddpi);
+    Input::touchScreen = SDL_GetNumTouchDevices() > 0;
 }
 
 glm::vec2 FingerPosition(const SDL_TouchFingerEvent& f) {

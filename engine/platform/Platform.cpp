@@ -303,6 +303,18 @@ std::string Platform::InstallationId() {
 
 std::string Platform::VersionString() { return ALTUVO_VERSION; }
 
+Platform::Kind Platform::CurrentKind() {
+#if defined(__ANDROID__)
+    return Kind::Android;
+#elif defined(__EMSCRIPTEN__)
+    return Kind::Browser;
+#elif defined(__linux__)
+    return Kind::LinuxDesktop;
+#else
+    return Kind::OtherDesktop;
+#endif
+}
+
 // --- Application ---------------------------------------------------------------------
 
 bool Platform::OpenURL(const std::string& url) {

@@ -34,6 +34,9 @@ public:
     // --- Application ------------------------------------------------------
     static inline bool isEditor = false;       // development run (--editor)
     static inline bool isMobile = false;
+    // What the program was built for; decided at build time.
+    enum class Kind : int { Android = 0, LinuxDesktop = 1, Browser = 2, OtherDesktop = 3 };
+    static Kind CurrentKind();
     // Opens a URL with xdg-open through fork/exec (no shell); only http(s)
     // and mailto URLs made of printable URL characters are opened. False
     // when refused or when xdg-open could not be started. Leaves no child

@@ -19,6 +19,7 @@
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/support/GameState.h"
 
 // Base is ::testing::Test, or ::testing::TestWithParam<...> for a suite
 // run over several scenes.
@@ -29,6 +30,7 @@ protected:
 
     void SetUp() override {
         namespace fs = std::filesystem;
+        ResetGameClassState();
         dir = fs::temp_directory_path() / ("altuvo-scene-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);

@@ -23,5 +23,8 @@ inline void ResetProfileClassState() {
     ProfileManager::instance = nullptr;
     ProfileManager::isInternet = false;
     ProfileManager::enableSend = true;
+    ProfileManager::platform = "MOBILE_AND";
+    ProfileManager::termsAccepted = false;
+    ProfileManager::uploadFailures = 0;
     ResearchBacklog::Clear();
 }

@@ -25,7 +25,7 @@ namespace {
 // means the image is stretched to the screen, so any shape will do.
 const std::map<std::string, double> kImageAspect = {
     {"GUI/LowBackground", 0.0},      {"VignetteMask", 0.0},
-    {"GUI/Replay", 4.0},             {"GUI/Connect_LD", 4.0},
+    {"GUI/Replay", 4.0},             {"GUI/Replay_IT", 4.0},          {"GUI/Connect_LD", 4.0},
     {"GUI/Connect_LU", 4.0},         {"GUI/Connect_RD", 4.0},
     {"GUI/Connect_RU", 4.0},         {"GUI/Main_Logo", 2.0},
     {"MenuGUI/Plane_Smoke", 2.0},    {"MenuGUI/Terms", 8.0},

@@ -17,6 +17,7 @@
 #include "game/CopyRotation.h"
 #include "game/PoseGeometry.h"
 #include "profile/ProfileManager.h"
+#include "tests/support/GameState.h"
 
 using engine::Node;
 
@@ -24,7 +25,10 @@ namespace {
 
 class CameraHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Helpers")); }
+    void SetUp() override {
+        ResetGameClassState();
+        engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Helpers"));
+    }
     void TearDown() override { engine::Loop::Shutdown(); }
     engine::Scene& Scene() { return engine::SceneManager::Active(); }
 };

@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "game/CameraManager.h"
 #include "game/PoseGeometry.h"
+#include "tests/support/GameState.h"
 
 using Mode = CameraManager::Mode;
 
@@ -43,7 +44,10 @@ const glm::vec3 kDamageS{-5.0f, 0.0f, 0.0f};
 
 class CameraManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { BuildScene(); }
+    void SetUp() override {
+        ResetGameClassState();
+        BuildScene();
+    }
     void TearDown() override { engine::Loop::Shutdown(); }
 
     void BuildScene() {

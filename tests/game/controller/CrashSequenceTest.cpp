@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(FrameTimes, CrashTiming, ::testing::Values(1.0f / 60.0f
 class CrashSequenceTest : public CrashStage {
 protected:
     void SetUp() override {
+        CrashStage::SetUp();
         LanguageManager::FillDictionary();
         Build("Altuvo_Male");
     }
@@ -305,6 +306,43 @@ TEST_F(CrashStage, ScenarioBMarksItsInjuriesByTimeWithoutContacts) {
     EXPECT_TRUE(marks[1]->trasparencyfader.IsFading());
     EXPECT_FALSE(marks[2]->trasparencyfader.IsFading()) << "the belt was right";
     EXPECT_TRUE(marks[3]->trasparencyfader.IsFading());
+}
+
+} // namespace
+
+namespace {
+
+class WordedImagesTest : public CrashStage {};
+
+TEST_F(WordedImagesTest, EveryImageWithAWordHasTheFormOfTheGameLanguage) {
+    struct Case {
+        LanguageManager::Language language;
+        const char* crash;
+        const char* crashPressed;
+        const char* tryAgain;
+        const char* replayBadge;
+    } cases[] = {
+        {LanguageManager::Language::EN, "GUI/Button_Crash", "GUI/Button_Crash_Pressed", "GUI/Button_TryAgain_EN", "GUI/Replay"},
+        {LanguageManager::Language::IT, "GUI/Button_Crash_IT", "GUI/Button_Crash_Pressed_IT", "GUI/Button_TryAgain",
+         "GUI/Replay_IT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.crash);
+        LanguageManager::gameLanguage = c.language;
+        LanguageManager::FillDictionary();
+        Build("Altuvo_Male");
+        ASSERT_TRUE(gm->buttonCrash[0] && gm->buttonCrash[1] && gm->buttonReset[0] && gm->replay);
+        EXPECT_EQ(gm->buttonCrash[0]->source, c.crash);
+        EXPECT_EQ(gm->buttonCrash[1]->source, c.crashPressed);
+        EXPECT_EQ(gm->buttonReset[0]->source, c.tryAgain);
+        EXPECT_EQ(gm->replay->source, c.replayBadge);
+        // The help message names the button by the word it shows.
+        const std::string help = LanguageManager::GetStringItem("Help_MSG2");
+        EXPECT_NE(help.find(c.language == LanguageManager::Language::IT ? "IMPATTO" : "CRASH"), std::string::npos) << help;
+        TearDown();
+        ResetGameClassState();
+    }
+    LanguageManager::gameLanguage = LanguageManager::Language::EN;
 }
 
 } // namespace

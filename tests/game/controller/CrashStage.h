@@ -41,6 +41,7 @@
 #include "menu/MousePointerManager.h"
 #include "profile/ProfileManager.h"
 #include "tests/support/FrameInput.h"
+#include "tests/support/GameState.h"
 
 namespace crash_test {
 
@@ -49,6 +50,10 @@ protected:
     // Hands target local positions inside and outside the brace window.
     static constexpr glm::vec3 kHandsRight{0.0f, 0.95f, 0.25f};
     static constexpr glm::vec3 kHandsWrong{0.0f, 1.2f, 0.1f};
+
+    // Every case starts from the program-start state, also when the whole
+    // program runs as one process.
+    void SetUp() override { ResetGameClassState(); }
 
     void Build(const std::string& sceneName) {
         engine::Physics::gravity = glm::vec3(0.0f);

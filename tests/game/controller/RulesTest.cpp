@@ -5,7 +5,12 @@
 #include <clocale>
 #include <string>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "tests/game/controller/CrashStage.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -66,16 +71,23 @@ TEST(CrashRulesTest, CrashDetailsListRawValuesFlagsHandleUseHelperAndVersionInOr
 
 TEST(CrashRulesTest, FloatsAreGeneralFormatWithSevenDigitsWhateverTheLocale) {
     // A comma-decimal locale must not leak into the comma-separated line.
-    const bool commaLocale = std::setlocale(LC_ALL, "it_IT.UTF-8") || std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const auto folder = std::filesystem::temp_directory_path() / ("altuvo-locale-" + std::to_string(::getpid()));
+    if (!UseCommaLocale(folder)) {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "no comma-decimal locale on this machine and localedef could not build one";
+    }
     struct Case {
         float value;
         const char* text;
     } cases[] = {
         {0.5f, "0.5"},   {1.0f, "1"},          {0.25f, "0.25"},        {0.0f, "0"},
         {0.78f, "0.78"}, {0.1234567891f, "0.1234568"}, {123456789.0f, "1.234568e+08"}, {-0.2f, "-0.2"},
+        {12.266666f, "12.26667"}, {1.0e6f, "1000000"},
     };
-    for (const Case& c : cases) EXPECT_EQ(GameManager::FormatFloat(c.value), c.text) << "locale changed: " << commaLocale;
+    for (const Case& c : cases) EXPECT_EQ(GameManager::FormatFloat(c.value), c.text);
     std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CrashRulesTest, ProgressPerScene) {
@@ -117,7 +129,10 @@ TEST(CrashRulesTest, PelvisPushFollowsTheBelt) {
 
 class LiveRulesTest : public CrashStage {
 protected:
-    void SetUp() override { Build("Altuvo_Male"); }
+    void SetUp() override {
+        CrashStage::SetUp();
+        Build("Altuvo_Male");
+    }
 };
 
 TEST_F(LiveRulesTest, GuiPassKeepsTheInjuryFlagsOfTheLivePose) {

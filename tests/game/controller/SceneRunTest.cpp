@@ -28,12 +28,14 @@
 #include "menu/LanguageManager.h"
 #include "menu/MainScreen.h"
 #include "profile/ProfileManager.h"
+#include "tests/support/GameState.h"
 
 namespace {
 
 class SceneRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetGameClassState();
         char dir[] = "/tmp/altuvo-scene-run-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         store = dir;

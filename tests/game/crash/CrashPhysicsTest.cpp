@@ -23,6 +23,7 @@
 #include "game/GameManager.h"
 #include "game/RagDollGUI.h"
 #include "game/RagdollManager.h"
+#include "tests/support/GameState.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ constexpr float kMass = 2.0f;
 class CrashPhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetGameClassState();
         engine::Physics::gravity = glm::vec3(0.0f);
         engine::Physics::Install();
         engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Altuvo_Male"));

@@ -21,6 +21,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/DamageVisualizer.h"
+#include "tests/support/GameState.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ public:
 class MarkTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetGameClassState();
         engine::Physics::gravity = glm::vec3(0.0f);
         engine::Physics::Install();
         engine::Loop::AddService(&audio);

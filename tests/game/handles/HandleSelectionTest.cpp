@@ -28,6 +28,7 @@
 #include "menu/MainScreen.h"
 #include "menu/MousePointerManager.h"
 #include "tests/support/FrameInput.h"
+#include "tests/support/GameState.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ const glm::vec2 kBeltAt{300, 560};
 class HandleSelectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetGameClassState();
         Input::Reset();
         Input::SetScreen(1280, 720, 0.0f);
         engine::Loop::AddService(&input);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "MenuFixture.h"
+#include "app/altuvo/App.h"
+#include "engine/platform/Platform.h"
 #include "engine/core/Loop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -267,25 +269,35 @@ TEST_F(MenuFlow, BackKeyIsIgnoredWhileTheCoverIsOnOrFading) {
 }
 
 TEST_F(MenuFlow, ADevelopmentStartIntoAGameSceneKeepsTheMenuOutOfTheWay) {
+    // The app's own development start (--scene) against a plain load of the
+    // same scene: only the first lets the player pose at once, and in
+    // neither does the menu put a screen of its own over the game.
     struct Case {
         const char* what;
-        bool firstFrameBeforeTheGameScene;   // as the app does it; tests load both at once
-    } cases[] = {{"after the first scene's first frame", true}, {"before any frame", false}};
+        bool development;
+    } cases[] = {{"a development start", true}, {"the scene loaded in a normal run", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::SceneManager::LoadScene("Start");
-        if (c.firstFrameBeforeTheGameScene) engine::Loop::Step(0.0f);
-        engine::SceneManager::LoadScene("Altuvo_Male");
-        MainScreen::allowInteraction = true;   // what a development run's game controller does
+        if (c.development) {
+            ASSERT_TRUE(App::StartScenes("Altuvo_Male"));
+        } else {
+            engine::SceneManager::LoadScene("Start");
+            engine::Loop::Step(0.0f);
+            engine::SceneManager::LoadScene("Altuvo_Male");
+        }
         Seconds(3.5);
         EXPECT_EQ(engine::SceneManager::ActiveName(), "Altuvo_Male");
         EXPECT_EQ(MainScreen::menuState, State::Presentation);
-        EXPECT_TRUE(MainScreen::allowInteraction);
+        EXPECT_EQ(MainScreen::allowInteraction, c.development);
         EXPECT_TRUE(MainScreen::CoverIsAway());
         EXPECT_FALSE(Shown("NEXT"));   // neither a presentation nor a menu screen
         EXPECT_FALSE(Shown("Info"));
         EndRun();
+        engine::Platform::isEditor = false;
     }
+    // A scene that does not exist is refused.
+    EXPECT_FALSE(App::StartScenes("NoSuchScene"));
+    engine::Platform::isEditor = false;
 }
 
 } // namespace

@@ -35,6 +35,8 @@ namespace {
 class StandInGameController : public engine::Component {
 public:
     void Start() override {
+        // As the real controller: a development run may pose at once.
+        if (engine::Platform::isEditor) MainScreen::allowInteraction = true;
         GameManager::firstGameVersion = GameManager::IsFirstGameVersionScene(engine::SceneManager::ActiveName());
         GameManager::inCrash = false;
         MainScreen::Hide();

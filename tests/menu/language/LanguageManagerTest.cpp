@@ -22,7 +22,7 @@ namespace {
 const std::vector<std::string> kKeys = {
     "Profile_Select", "Profile_Attention", "Profile_Gender", "Profile_Age", "Profile_Flight",
     "Presentation", "Presentation_Terms", "Presentation2", "Button_Next", "Button_Close",
-    "Help_MSG1", "Help_MSG2", "Damage_Skull", "Damage_Arms", "Damage_Abdominal", "Damage_Legs",
+    "Help_MSG1", "Help_MSG1_Mouse", "Help_MSG2", "Damage_Skull", "Damage_Arms", "Damage_Abdominal", "Damage_Legs",
     "Injury_Skull", "Injury_Arms", "Injury_Legs", "Hint_Skull", "Hint_Arms", "Hint_Abdominal",
     "Hint_Legs", "HintAlt_Skull", "HintAlt_Arms", "Share_Head_M", "Share_Arms_M",
     "Share_Abdomen_M", "Share_Legs_M", "Share_Head_F", "Share_Arms_F", "Share_Abdomen_F",
@@ -79,7 +79,13 @@ TEST_F(LanguageManagerTest, TextsAreTheTableTextsCharacterForCharacter) {
          "Negli ultimi due anni, quanti aerei\nhai preso?"},
         {"Congratulations", "Congratulations, ", "Congratulazioni, "},
         {"Profile_Attention", "(be careful to answer correctly because it will not be possible to make changes)",
-         "(fai attenzione a rispondere correttamente perchè non sarà possibile fare modifiche)"},
+         "(fai attenzione a rispondere correttamente perché non sarà possibile fare modifiche)"},
+        // The finger on a touch screen, the mouse elsewhere; the main button's word as the Italian button shows it.
+        {"Help_MSG1", "To change your position, drag the yellow\nicons with your finger",
+         "Per cambiare posizione, trascina le icone\ngialle con un dito"},
+        {"Help_MSG1_Mouse", "To change your position, drag the yellow\nicons with the mouse",
+         "Per cambiare posizione, trascina le icone\ngialle con il mouse"},
+        {"Help_MSG2", "When you're done, press CRASH!", "Quando hai finito premi IMPATTO!"},
         {"Damage_Abdominal", "ABDOMINAL INJURIES", "Lesione all'ADDOME"},
         {"Hint_Legs", "Hint:\nTuck your feet firmly on the floor\nbehind your knees.",
          "Consiglio:\nTieni i piedi più indietro che puoi,\nappoggiati a terra."},

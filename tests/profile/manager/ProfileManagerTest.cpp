@@ -204,6 +204,21 @@ TEST_F(ProfileManagerTest, IdentityAndServerSettingsAreSetAtCreation) {
     EXPECT_FALSE(ProfileManager::Version().empty());
 }
 
+TEST_F(ProfileManagerTest, ThePlatformValueTellsAndroidFromEveryOtherDevice) {
+    using Kind = engine::Platform::Kind;
+    EXPECT_STREQ(ProfileManager::PlatformName(Kind::Android), "MOBILE_AND");
+    EXPECT_STREQ(ProfileManager::PlatformName(Kind::LinuxDesktop), "DESKTOP_LINUX");
+    EXPECT_STREQ(ProfileManager::PlatformName(Kind::Browser), "WEB");
+    EXPECT_STREQ(ProfileManager::PlatformName(Kind::OtherDesktop), "DESKTOP_OTHER");
+
+    // This build is a Linux desktop one: its profile record must not claim a phone.
+    ProfileManager::platform = "MOBILE_AND";
+    Create();
+    EXPECT_EQ(engine::Platform::CurrentKind(), Kind::LinuxDesktop);
+    EXPECT_EQ(ProfileManager::platform, "DESKTOP_LINUX");
+    EXPECT_NE(ProfileManager::ProfileRecord().find(";platform:DESKTOP_LINUX,"), std::string::npos);
+}
+
 TEST_F(ProfileManagerTest, OneLiveInstanceThatSurvivesSceneLoads) {
     ProfileManager* first = Create();
     EXPECT_EQ(ProfileManager::instance, first);

@@ -91,7 +91,7 @@ TEST_F(ResearchEndToEnd, APlayedCrashReachesTheServerOncePerLine) {
     ASSERT_TRUE(store.ForEachProfile([&](const std::string& user, const std::string& record) { profiles.emplace_back(user, record); }));
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(profiles[0].first, ProfileManager::userID);
-    EXPECT_EQ(profiles[0].second.rfind(ProfileManager::userID + ";platform:MOBILE_AND,gender:1,age:-1,flight:12,", 0), 0u);
+    EXPECT_EQ(profiles[0].second.rfind(ProfileManager::userID + ";platform:DESKTOP_LINUX,gender:1,age:-1,flight:12,", 0), 0u);
 }
 
 TEST_F(ResearchEndToEnd, AThousandLineBacklogDrainsInOrderOncePerLine) {

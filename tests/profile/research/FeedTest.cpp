@@ -3,6 +3,7 @@
 // confirmation and its pending-verify record across a restart, the profile
 // upload owed while offline, and what every request carries.
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "profile/ResearchBacklog.h"
 #include "profile/ResearchRecord.h"
@@ -41,6 +43,8 @@ protected:
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(dir / (std::string("prefs.sqlite") + suffix));
         ResetProfileState();
         ASSERT_TRUE(Prefs::Open(dir / "prefs.sqlite"));
+        Prefs::SetInt(ProfileManager::termsKey, 1);   // a device whose player has accepted the terms
+        ASSERT_TRUE(Prefs::Save());
         engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Test"));
     }
 
@@ -117,7 +121,10 @@ TEST_F(ResearchFeed, ALineMovesOnlyWhenTheServerHasTakenIt) {
 
         ASSERT_TRUE(RunUntil([&] { return Drained() && server.DataOf("3").size() == 3; }));
         EXPECT_EQ(server.DataOf("2"), (std::vector<std::string>{lines[0], lines[0], lines[0], lines[1], lines[2]}));
-        EXPECT_EQ(server.DataOf("3"), VerifyForms(lines));
+        // Each confirmation is its own request, started a second after its
+        // line was taken: on a loaded machine two of them may overtake each
+        // other, so only the set of forms is fixed, not their order.
+        EXPECT_THAT(server.DataOf("3"), ::testing::UnorderedElementsAreArray(VerifyForms(lines)));
         EXPECT_EQ(Prefs::GetInt("downIndex", 0), 3);
         EXPECT_TRUE(StoredKeys("BackLog_").empty());
         EXPECT_TRUE(StoredKeys("PendingVerify_").empty());
@@ -240,7 +247,7 @@ TEST_F(ResearchFeed, GoingOfflineDuringAProfileUploadOwesItUntilTheNetworkReturn
     EXPECT_FALSE(ProfileManager::forceSaveProfile);
     ASSERT_TRUE(RunUntil([&] { return server.DataOf("1").size() == 2; }));
     const std::string record = server.DataOf("1")[1];
-    EXPECT_EQ(record.rfind(ProfileManager::userID + ";platform:MOBILE_AND,gender:2,age:-1,flight:4,levelSolved:0,operatingSystem:", 0), 0u)
+    EXPECT_EQ(record.rfind(ProfileManager::userID + ";platform:DESKTOP_LINUX,gender:2,age:-1,flight:4,levelSolved:0,operatingSystem:", 0), 0u)
         << record;
     EXPECT_EQ(record.substr(record.size() - 17), ",bundleVersion:14");
 }
@@ -292,3 +299,82 @@ TEST_F(ResearchFeed, AnEmptyProbeSettingSendsNoProbe) {
     EXPECT_EQ(requests.size(), 2u);
     for (const Request& r : requests) EXPECT_TRUE(r.Has("IdSetting"));
 }
+
+namespace {
+
+TEST_F(ResearchFeed, AFailedUploadWaitsASecondOfGameTimeBeforeTheNextTry) {
+    // Every try fails at once; the game clock, not the network, sets the pace.
+    FakeResearchServer server([](const Request& r) { return Reply{IsFunction(r, "2") ? 500 : 200, ""}; });
+    UseServer(server.Url());
+    OfflineLines(0);
+    Online(true);
+    ASSERT_TRUE(RunUntil([] { return ProfileManager::uploadFailures == 1; }));
+    const double failedAt = engine::Time::time;
+    ASSERT_TRUE(RunUntil([&] { return server.DataOf("2").size() == 2; }, 30.0, 0.01f));
+    const double pause = engine::Time::time - failedAt;
+    EXPECT_GE(pause, 1.0) << "the oldest line was offered again without the pause";
+    EXPECT_EQ(ProfileManager::downIndex, 0);
+}
+
+TEST_F(ResearchFeed, NothingLeavesBeforeTheTermsAreAcceptedAndNothingIsLost) {
+    Fresh();
+    Prefs::DeleteKey(ProfileManager::termsKey);
+    Prefs::SetInt("Gender", 2);   // a stored profile: its upload is due at creation
+    Prefs::SetInt("Flight", 4);
+    ASSERT_TRUE(Prefs::Save());
+    FakeResearchServer server([](const Request& r) { return Reply{200, IsFunction(r, "3") ? "1" : ""}; });
+    UseServer(server.Url());
+    Online(true);
+    ProfileManager* pm = Create();
+    EXPECT_FALSE(ProfileManager::termsAccepted);
+    Frames(1);
+    pm->SaveLog(LogType::GAME, "");
+    // Half a second of real time with the network up: not one request.
+    EXPECT_FALSE(RunUntil([&] { return !server.Requests().empty(); }, 0.5));
+    EXPECT_EQ(Backlog().size(), 2u);
+    EXPECT_TRUE(ProfileManager::forceSaveProfile) << "the profile upload is owed, not dropped";
+
+    ProfileManager::AcceptTerms();
+    EXPECT_EQ(Prefs::GetInt(ProfileManager::termsKey, 0), 1);
+    ASSERT_TRUE(RunUntil([&] { return Drained() && server.DataOf("3").size() == 2 && server.DataOf("1").size() == 1; }));
+    const std::vector<std::string> sent = server.DataOf("2");
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_NE(sent[0].find(",type:START,"), std::string::npos);
+    EXPECT_NE(sent.back().find(",type:GAME,"), std::string::npos);
+    EXPECT_EQ(server.DataOf("1")[0].rfind(ProfileManager::userID + ";platform:", 0), 0u);
+
+    // The acceptance is the installation's: a later run sends at once.
+    Restart();
+    EXPECT_FALSE(ProfileManager::termsAccepted);
+    Create();
+    EXPECT_TRUE(ProfileManager::termsAccepted);
+}
+
+TEST_F(ResearchFeed, QuittingLogsEndAndReportsWhileLinesAreOnTheirWay) {
+    FakeResearchServer server([](const Request& r) { return Reply{200, IsFunction(r, "3") ? "1" : ""}; });
+    UseServer(server.Url());
+    OfflineLines(1);
+    Online(true);
+    ASSERT_TRUE(RunUntil([] { return Drained(); }));
+    EXPECT_FALSE(ProfileManager::Delivering());
+
+    ProfileManager::CloseForQuit();
+    EXPECT_TRUE(ProfileManager::sessionId.empty()) << "the session is closed";
+    EXPECT_TRUE(ProfileManager::Delivering()) << "END is on its way";
+    ASSERT_TRUE(RunUntil([] { return !ProfileManager::Delivering(); }, 5.0));
+    bool endArrived = false;
+    for (const std::string& line : server.DataOf("2")) endArrived |= line.find(",type:END,time:") != std::string::npos;
+    EXPECT_TRUE(endArrived);
+
+    // Quitting a second time logs nothing more; offline nothing can be delivered.
+    const std::int32_t up = ProfileManager::upIndex;
+    ProfileManager::CloseForQuit();
+    EXPECT_EQ(ProfileManager::upIndex, up);
+    Online(false);
+    ProfileManager::sessionTime = 0.0f;
+    ProfileManager::instance->SaveLog(LogType::START, "");
+    Frames(1);
+    EXPECT_FALSE(ProfileManager::Delivering());
+}
+
+} // namespace

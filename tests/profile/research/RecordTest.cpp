@@ -108,13 +108,38 @@ TEST(ResearchRecord, SessionIdentifierDigestsTimestampUnpaddedNumberAndUser) {
     EXPECT_EQ(ResearchRecord::SessionSource("[t]", 42, "u"), "[t]42u");
 }
 
-TEST(ResearchRecord, SessionLengthIsWrittenInItsShortestForm) {
+TEST(ResearchRecord, SessionLengthAndDpiUseTheCrashValuesSevenDigitForm) {
+    // The values where the shortest round-trip form and the general format
+    // with 7 significant digits differ, and a few where they agree.
     struct Case {
-        float seconds;
-        const char* text;
+        float value;
+        const char* text;      // general format, 7 significant digits
+        const char* shortest;  // what a shortest-form writer would give
     };
-    const Case cases[] = {{0.0f, "0"}, {1.5f, "1.5"}, {96.0f, "96"}, {0.1f, "0.1"}, {123.456f, "123.456"}, {-2.25f, "-2.25"}};
-    for (const Case& c : cases) EXPECT_EQ(ResearchRecord::Float(c.seconds), c.text);
+    const Case cases[] = {
+        {12.266666f, "12.26667", "12.266666"}, {1.0e6f, "1000000", "1e+06"},
+        {123456789.0f, "1.234568e+08", "1.2345679e+08"}, {0.1234567891f, "0.1234568", "0.12345679"},
+        {96.0f, "96", "96"}, {0.0f, "0", "0"}, {-2.25f, "-2.25", "-2.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ResearchRecord::Float(c.value), c.text);
+
+        ResearchRecord::LogLineFields end;
+        end.type = ProfileManager::LogType::END;
+        end.user = "u";
+        end.timeStamp = "[t]";
+        end.sessionId = "s";
+        end.sessionLength = c.value;
+        const std::string line = ResearchRecord::LogLine(end);
+        EXPECT_EQ(line.substr(line.find(",time:")), std::string(",time:") + c.text);
+
+        ResearchRecord::DeviceFields device;
+        device.dpi = c.value;
+        const std::string d = ResearchRecord::DeviceDescription(device);
+        EXPECT_NE(d.find(std::string(",dpi:") + c.text + ",language:"), std::string::npos) << d;
+        if (std::string_view(c.text) != c.shortest) EXPECT_EQ(d.find(std::string(",dpi:") + c.shortest + ","), std::string::npos);
+    }
 }
 
 TEST(ResearchRecord, VerifyFormAndDashedReplaceEveryComma) {

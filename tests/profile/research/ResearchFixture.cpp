@@ -34,6 +34,9 @@ void ResearchFixture::SetUp() {
     ASSERT_TRUE(Prefs::Open(dir / "prefs.sqlite"));
     UseServer("http://127.0.0.1:9");
     ResetProfileState();
+    // The player has accepted the terms; the tests of the consent itself take it back.
+    Prefs::SetInt(ProfileManager::termsKey, 1);
+    ASSERT_TRUE(Prefs::Save());
     Online(false);
     engine::Input::Reset();
     engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Test"));

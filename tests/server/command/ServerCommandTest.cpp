@@ -232,7 +232,7 @@ TEST_F(ServerCommand, DataFolderDefaultsToTheUsersDataHome) {
     std::string error;
     const auto options = Parse({"serve", "--settings", settings.string()}, error);
     ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->dataDir, dir / "xdg" / "altuvo" / "research-server");
+    EXPECT_EQ(options->dataDir, dir / "xdg" / "altuvo-research-server");
 }
 
 TEST_F(ServerCommand, DumpPrintsStoredLinesAndProfilesOneALine) {
@@ -258,7 +258,7 @@ TEST_F(ServerCommand, DumpPrintsStoredLinesAndProfilesOneALine) {
     EXPECT_EQ(out, "u-1\tu-1;platform:MOBILE_AND\nu-2\tu-2;platform:MOBILE_AND\n");
 
     ASSERT_EQ(Run({"export", "--csv", "--settings", settings.string(), "--data-dir", data.string()}, out, err), 0) << err;
-    EXPECT_EQ(out.rfind("user,timestamp,number,session,type,level,time,bundleVersion,", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("user,platform,timestamp,number,session,type,level,time,bundleVersion,", 0), 0u) << out;
     EXPECT_EQ(out.substr(out.find('\n') - 11, 11), ",other,line");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << "a header and three rows, one of them two lines long:\n" << out;
 

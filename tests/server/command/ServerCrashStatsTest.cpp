@@ -90,7 +90,10 @@ TEST_F(ServerCrashStats, CountsCrashesAndInjuriesPerScenarioFromTheStore) {
               "scenario  crashes    skull     arms  abdomen     legs\n"
               "A               8    37.5%    62.5%    25.0%    50.0%\n"
               "B               3    33.3%    66.7%    33.3%    33.3%\n"
-              "unreadable crash lines: 5\n");
+              "unreadable crash lines: 5\n"
+              "Players and crashes per platform\n"
+              "platform          players  crashes\n"
+              "unknown                 0       11\n");
 }
 
 TEST_F(ServerCrashStats, AScenarioWithoutCrashesHasNoShares) {
@@ -102,7 +105,34 @@ TEST_F(ServerCrashStats, AScenarioWithoutCrashesHasNoShares) {
               "scenario  crashes    skull     arms  abdomen     legs\n"
               "A               0        -        -        -        -\n"
               "B               1     0.0%     0.0%     0.0%     0.0%\n"
-              "unreadable crash lines: 0\n");
+              "unreadable crash lines: 0\n"
+              "Players and crashes per platform\n"
+              "platform          players  crashes\n"
+              "unknown                 0        1\n");
+}
+
+TEST_F(ServerCrashStats, PlayersAndCrashesAreCountedPerPlatform) {
+    auto crashOf = [](const std::string& user, int number) {
+        std::string line = CrashLine(number, "SCN_A", "1111");
+        return user + line.substr(line.find(';'));
+    };
+    Store({crashOf("u-phone", 1), crashOf("u-phone", 2), crashOf("u-desk", 3), crashOf("u-nobody", 4)});
+    {
+        SqliteResearchStore store;
+        ASSERT_TRUE(store.Open(dir / SqliteResearchStore::fileName));
+        ASSERT_TRUE(store.StoreProfile("u-phone", "u-phone;platform:MOBILE_AND,gender:1"));
+        ASSERT_TRUE(store.StoreProfile("u-desk", "u-desk;platform:DESKTOP_LINUX,gender:2"));
+        ASSERT_TRUE(store.StoreProfile("u-quiet", "u-quiet;platform:DESKTOP_LINUX,gender:2"));
+    }
+    std::string out;
+    ASSERT_EQ(Stats(out), 0);
+    const std::string table = out.substr(out.find("Players and crashes per platform"));
+    EXPECT_EQ(table,
+              "Players and crashes per platform\n"
+              "platform          players  crashes\n"
+              "DESKTOP_LINUX           2        1\n"
+              "MOBILE_AND              1        2\n"
+              "unknown                 0        1\n");
 }
 
 TEST_F(ServerCrashStats, NothingStoredIsAnErrorAndCreatesNoStore) {

@@ -101,14 +101,15 @@ TEST_F(ServerCsvExportStore, WritesOneRowPerStoredLineInFixedColumns) {
     store.StoreLine(crash);
     store.StoreLine("odd");
     store.StoreProfile("u-1", "u-1;platform:MOBILE_AND,gender:1");
-    store.StoreProfile("u-2", "u-2;platform:MOBILE_AND,age:30,shoe:44");
+    store.StoreProfile("u-2", "u-2;platform:DESKTOP_LINUX,age:30,shoe:44");
 
+    // The platform column of a line comes from its user's profile record.
     const auto& columns = CsvExport::LineColumns();
     const auto lines = Rows();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], Joined(columns, "line"));
-    EXPECT_EQ(lines[1], "u-1,2026-03-05T09:07:41,00,ab,START,,,14" + Pad(8, columns.size()) + ",\"" + start + "\"");
-    EXPECT_EQ(lines[2], "u-1,2026-03-05T09:08:00,01,ab,CRASH,SCN_A,,,0.5,,,,,1" + Pad(14, columns.size()) + "extra:x,\"" + crash + "\"");
+    EXPECT_EQ(lines[1], "u-1,MOBILE_AND,2026-03-05T09:07:41,00,ab,START,,,14" + Pad(9, columns.size()) + ",\"" + start + "\"");
+    EXPECT_EQ(lines[2], "u-1,MOBILE_AND,2026-03-05T09:08:00,01,ab,CRASH,SCN_A,,,0.5,,,,,1" + Pad(15, columns.size()) + "extra:x,\"" + crash + "\"");
     EXPECT_EQ(lines[3], Pad(1, columns.size()) + ",odd");
 
     const auto& profileColumns = CsvExport::ProfileColumns();
@@ -116,7 +117,7 @@ TEST_F(ServerCsvExportStore, WritesOneRowPerStoredLineInFixedColumns) {
     ASSERT_EQ(profiles.size(), 3u);
     EXPECT_EQ(profiles[0], Joined(profileColumns, "record"));
     EXPECT_EQ(profiles[1], "u-1,MOBILE_AND,1" + Pad(3, profileColumns.size()) + ",\"u-1;platform:MOBILE_AND,gender:1\"");
-    EXPECT_EQ(profiles[2], "u-2,MOBILE_AND,,30" + Pad(4, profileColumns.size()) + "shoe:44,\"u-2;platform:MOBILE_AND,age:30,shoe:44\"");
+    EXPECT_EQ(profiles[2], "u-2,DESKTOP_LINUX,,30" + Pad(4, profileColumns.size()) + "shoe:44,\"u-2;platform:DESKTOP_LINUX,age:30,shoe:44\"");
 }
 
 TEST_F(ServerCsvExportStore, KeysThatAreNotColumnsShareOneCellAndNeverDuplicateAHeader) {
