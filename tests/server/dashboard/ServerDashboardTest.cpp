@@ -127,7 +127,7 @@ TEST_F(ServerDashboard, OnlyTheTokenOpensTheDataAndTheCookieIsNotTheToken) {
     }
     EXPECT_NE(dashboard->Handle(Get("/dashboard/")).body.find("name=\"token\""), std::string::npos) << "the login form";
     const HttpReply csv = dashboard->Handle(Get("/dashboard/lines.csv", {{"Cookie", session}}));
-    EXPECT_EQ(csv.body.rfind("user,timestamp,", 0), 0u);
+    EXPECT_EQ(csv.body.rfind("user,platform,timestamp,", 0), 0u);
     EXPECT_NE(HeaderOf(csv, "Content-Disposition").find("attachment"), std::string::npos);
 }
 
