@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "profile/MainThreadDispatcher.h"
 #include "toolbox/storage/ToolboxSettings.h"
 
 int App::Run() {
@@ -53,6 +54,7 @@ int App::PrefsList() {
 }
 
 void App::LoadFirstScene() {
+    MainThreadDispatcher::Initialize();   // before the first scene, for the whole run
     engine::SceneManager::LoadScene(kFirstScene);
     if (!opts.scene.empty()) {
         // Development start: straight into a scene, with interaction allowed.

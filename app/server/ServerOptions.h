@@ -9,6 +9,7 @@
 //                                [--storage sqlite|postgres]
 //   altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]
 //                                [--storage sqlite|postgres]
+//   altuvo-research-server export --csv --events | --crash-reports [--settings FILE] [--data-dir D]
 //   altuvo-research-server stats [--settings FILE] [--data-dir D] [--storage sqlite|postgres]
 //   altuvo-research-server --help
 //
@@ -40,6 +41,8 @@ public:
     std::string postgres;                  // libpq connection string (may hold a password)
     bool profiles = false;                 // dump, export: the profile records instead of the lines
     bool csv = false;                      // export: as CSV (the one format there is)
+    bool events = false;                   // export: the analytics events of the app services
+    bool crashReports = false;             // export: the crash reports (CSV)
 
     // Loads the settings file and reads argv over it. nullopt with a message
     // in error for a bad option or value; no value is echoed in the message.
