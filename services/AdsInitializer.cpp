@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "services/DuplicateNode.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "services/AdNetwork.h"
@@ -19,7 +20,7 @@ void AdsInitializer::Verbose(const std::string& text) const {
 
 void AdsInitializer::Awake() {
     if (instance && instance != this) {
-        engine::Destroy(node);
+        DuplicateNode::Destroy(*this);
         return;
     }
     instance = this;

@@ -3,6 +3,7 @@
 namespace ostrane::stagio::ads {
 
 void AdsParametersManager::Awake() {
+    if (instance && instance != this) return;   // a second copy beside a live one does nothing
     instance = this;
     adsProvider = AdsProvider::instance;
     // The scene's record is the provider's until the cache says otherwise.
@@ -11,6 +12,7 @@ void AdsParametersManager::Awake() {
 }
 
 void AdsParametersManager::SetParameters(const AdsProvider::AdsParameters& parameters) {
+    if (instance != this) return;
     if (adsProvider != AdsProvider::instance) adsProvider = AdsProvider::instance;   // the one found first is gone
     if (!adsProvider) return;
     adsProvider->adsParameters(parameters);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Node.h"
+#include "services/DuplicateNode.h"
 #include "engine/core/Time.h"
 #include "services/AdsInitializer.h"
 
@@ -77,7 +78,7 @@ void AdsProvider::LoadAds() {
 
 void AdsProvider::Awake() {
     if (instance && instance != this) {
-        engine::Destroy(node);
+        DuplicateNode::Destroy(*this);
         return;
     }
     instance = this;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "services/DuplicateNode.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -58,7 +59,7 @@ std::filesystem::path BreadcrumbLog::ReportFolder() { return engine::Platform::D
 
 void BreadcrumbLog::Awake() {
     if (instance && instance != this) {
-        engine::Destroy(node);
+        DuplicateNode::Destroy(*this);
         return;
     }
     instance = this;

@@ -5,7 +5,9 @@
 #include "services/HouseAdUnit.h"
 #include "services/HouseAdView.h"
 
-HouseAdNetwork::HouseAdNetwork() {
+HouseAdNetwork::HouseAdNetwork() { ReadAddress(); }
+
+void HouseAdNetwork::ReadAddress() {
     baseUrl = engine::Settings::Get("research", "url");
     while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
 }
@@ -15,6 +17,7 @@ void HouseAdNetwork::ValidateIntegration() {
 }
 
 void HouseAdNetwork::Start(const std::string& key) {
+    ReadAddress();
     if (key.empty()) {
         if (onStartFailed) onStartFailed("no app id ([ads] app_id): ads are off");
         return;

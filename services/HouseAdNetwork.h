@@ -21,6 +21,7 @@ public:
     std::unique_ptr<AdUnit> CreateRewarded(const std::string& unitId) override;
 
 private:
+    void ReadAddress();
     std::string baseUrl;
     std::string appId;
 };

@@ -13,9 +13,18 @@ std::string Failure(const engine::WebRequest& r) { return r.error.empty() ? std:
 
 } // namespace
 
-ResearchAppServices::ResearchAppServices() {
-    baseUrl = engine::Settings::Get("research", "url");
-    while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
+ResearchAppServices::ResearchAppServices() { ReadAddress(); }
+
+void ResearchAppServices::ReadAddress() {
+    std::string url = engine::Settings::Get("research", "url");
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    if (url == baseUrl) return;
+    // Another server: what the old one gave does not hold there.
+    baseUrl = std::move(url);
+    playerId.clear();
+    token.clear();
+    config = nlohmann::json::object();
+    hasConfig = false;
 }
 
 bool ResearchAppServices::Stored(const std::string& body) {
@@ -24,6 +33,7 @@ bool ResearchAppServices::Stored(const std::string& body) {
 }
 
 engine::Sequence ResearchAppServices::Start(std::shared_ptr<ServiceCall> call) {
+    ReadAddress();
     if (baseUrl.empty()) call->error = "no server address ([research] url)";
     else started = true;
     call->isDone = true;

@@ -10,7 +10,7 @@
 //
 // Every request but the sign-in carries "Authorization: Bearer <token>". The
 // player id and token live for the run only; they are never logged or
-// stored. Start fails when no server address is set.
+// stored. Start reads the address again and fails when none is set.
 // ---------------------------------------------------------------------------
 #include <memory>
 #include <string>
@@ -37,6 +37,7 @@ public:
     static bool Stored(const std::string& body);
 
 private:
+    void ReadAddress();   // the settings' address; a new one forgets the old server's player and configuration
     std::string baseUrl;
     bool started = false;
     std::string playerId;
