@@ -45,7 +45,8 @@ bool RemoteConfig::Sanitize(Parameters& p) {
 }
 
 void RemoteConfig::Awake() {
-    if (!fetchOnSceneLoad) return;
+    // Subscribed whatever the flag, which the handler reads, so the flag can
+    // still change after creation.
     std::weak_ptr<bool> guard = alive;
     engine::SceneManager::sceneLoaded.push_back([this, guard](const std::string&) {
         if (!guard.expired()) OnSceneLoaded();
@@ -101,7 +102,7 @@ void RemoteConfig::ApplyValues() {
 }
 
 void RemoteConfig::OnSceneLoaded() {
-    if (initialized) Fetch();
+    if (fetchOnSceneLoad && initialized) Fetch();
 }
 
 void RemoteConfig::OnDestroy() {

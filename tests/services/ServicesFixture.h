@@ -178,6 +178,8 @@ public:
         }
         return true;
     }
+    // Frames for that much game time.
+    static void Wait(double seconds) { RunUntil([] { return false; }, seconds); }
     // Game time up to t seconds, in steps of 1 s.
     static void AdvanceTo(double t) {
         while (engine::Time::time + 1.0 <= t) engine::Loop::Step(1.0f);

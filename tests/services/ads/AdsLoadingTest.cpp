@@ -61,7 +61,7 @@ TEST_F(AdsLoading, WithoutAnAppKeyAdsStayOffForTheRun) {
     engine::Settings::Set("ads", "app_id", "");
     WriteCreative("interstitial");
     MakeAdsNode();
-    RunUntil([] { return false; }, 2.0);
+    Wait(2.0);
     EXPECT_FALSE(Ads().initialized);
     EXPECT_EQ(Ads().interstitialStatus(), Status::None);
     EXPECT_EQ(HouseAdView::instance, nullptr);
