@@ -120,8 +120,10 @@ bool CrashHandler::Install(const std::filesystem::path& folder, std::string_view
         Log::Error("crash reports: cannot create " + folder.string() + ": " + ec.message());
         return false;
     }
-    const std::string file =
-        (folder / ("crash-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(::getpid()) + ".txt")).string();
+    static int installs = 0;   // two calls in one second of one process name two files
+    const std::string file = (folder / ("crash-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(installs++) + ".txt"))
+                                 .string();
     if (file.size() >= kPathSize) {
         Log::Error("crash reports: the folder's path is too long");
         return false;

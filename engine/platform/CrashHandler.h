@@ -7,7 +7,7 @@
 //   engine::CrashHandler::Note("12.5 [Level] Altuvo_Male");   // main thread
 //
 // The report is one text file in the folder, named when Install runs
-// ("crash-<unix time>-<pid>.txt"): the signal, the header line, the last
+// ("crash-<unix time>-<pid>-<n>.txt"): the signal, the header line, the last
 // `noteCount` notes oldest first, then the backtrace. The handler only makes
 // async-signal-safe calls (open, write, close, backtrace into a buffer made
 // at Install) and allocates nothing; it runs on its own stack so a stack
