@@ -8,7 +8,7 @@
 //   newest message
 //   older message
 //
-// The panel (a node set in the scene) stays hidden until the first message,
+// The panel (a node set in the scene, not the console's own) stays hidden until the first message,
 // then shows and is refreshed every physics step; the text is drawn through
 // the GUI in `textRect` (fractions of the screen). Nothing trims the text.
 // Main thread only; from another thread go through MainThreadDispatcher.
