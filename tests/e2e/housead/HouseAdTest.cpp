@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,17 @@ TEST_F(HouseAd, ShownAfterTheFirstCrashClosedByItsControlAndNotAgainInsideTheCoo
     ASSERT_TRUE(close.has_value());
     EXPECT_GT(close->x, engine::GUI::ScreenWidth() * 0.8f);   // top right
     EXPECT_LT(close->y, engine::GUI::ScreenHeight() * 0.2f);
+    // Drawn over the whole screen, in front of everything else.
+    bool covers = false;
+    int frontmost = 0;
+    for (const auto& c : engine::GUI::DrawCommands()) {
+        frontmost = std::min(frontmost, c.depth);
+        covers = covers || (c.depth == HouseAdView::guiDepth && c.rect.x <= 0.0f && c.rect.y <= 0.0f &&
+                            c.rect.width >= engine::GUI::ScreenWidth() && c.rect.height >= engine::GUI::ScreenHeight());
+    }
+    EXPECT_TRUE(covers);
+    EXPECT_EQ(frontmost, HouseAdView::guiDepth);
+    EXPECT_EQ(engine::GUI::modalDepth, HouseAdView::guiDepth);   // the screens below take no presses
 
     // The close control closes it (the script presses it at 39 s).
     ASSERT_TRUE(RunUntil([] { return !Showing(); }, 5.0));
