@@ -5,6 +5,7 @@
 #include "services/AdsParametersManager.h"
 #include "services/AdsProvider.h"
 #include "services/AnalyticsInitializer.h"
+#include "services/AttPermissionRequest.h"
 #include "services/BreadcrumbLog.h"
 #include "services/RemoteConfig.h"
 
@@ -13,6 +14,7 @@ void RegisterServicesComponents() {
     engine::ComponentRegistry::Type<ads::AdsInitializer>("AdsInitializer").Field("verbose", &ads::AdsInitializer::verbose);
     engine::ComponentRegistry::Type<ads::AdsProvider>("AdsProvider");
     engine::ComponentRegistry::Type<ads::AdsParametersManager>("AdsParametersManager");
+    engine::ComponentRegistry::Type<ads::AttPermissionRequest>("AttPermissionRequest");
     engine::ComponentRegistry::Type<remoteconfig::RemoteConfig>("RemoteConfig")
         .Field("fetchOnSceneLoad", &remoteconfig::RemoteConfig::fetchOnSceneLoad);
     engine::ComponentRegistry::Type<BreadcrumbLog>("BreadcrumbLog")

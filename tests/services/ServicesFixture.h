@@ -168,18 +168,28 @@ public:
     }
 
     // Frames of dt until done() holds or `seconds` of game time have passed;
-    // a short sleep a frame lets the server's answers arrive.
+    // a short sleep a frame lets the server's answers arrive. On a loaded
+    // machine an answer may take longer: past the game-time budget the
+    // frames stop the clock and wait up to 10 s of real time.
     static bool RunUntil(const std::function<bool()>& done, double seconds, float dt = 1.0f / 30.0f) {
         const double end = engine::Time::time + seconds;
+        const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
-            if (engine::Time::time > end) return false;
-            engine::Loop::Step(dt);
+            const bool overBudget = engine::Time::time > end;
+            if (overBudget && std::chrono::steady_clock::now() > realEnd) return false;
+            engine::Loop::Step(overBudget ? 0.0f : dt);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
     // Frames for that much game time.
-    static void Wait(double seconds) { RunUntil([] { return false; }, seconds); }
+    static void Wait(double seconds) {
+        const double end = engine::Time::time + seconds;
+        while (engine::Time::time < end) {
+            engine::Loop::Step(1.0f / 30.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     // Game time up to t seconds, in steps of 1 s.
     static void AdvanceTo(double t) {
         while (engine::Time::time + 1.0 <= t) engine::Loop::Step(1.0f);

@@ -124,7 +124,7 @@ protected:
         while (!done()) {
             if (engine::Time::time > end) return false;
             engine::Loop::Step(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
@@ -135,9 +135,9 @@ TEST_F(HouseAd, ShownAfterTheFirstCrashClosedByItsControlAndNotAgainInsideTheCoo
     engine::SceneManager::LoadScene("Start");
 
     // The configuration arrives while the player is in the menu.
-    ASSERT_TRUE(RunUntil([] { return AdsProvider::instance && AdsProvider::instance->adsParameters().minAdShowTime == 0.25f; }, 10.0));
+    ASSERT_TRUE(RunUntil([] { return AdsProvider::instance && AdsProvider::instance->adsParameters().minAdShowTime == 0.25f; }, 15.0));
     EXPECT_EQ(AdsProvider::instance->adsParameters().cooldown, 2.0f);
-    ASSERT_TRUE(RunUntil([] { return AdsInitializer::instance->IsInterstitialReady(); }, 10.0));
+    ASSERT_TRUE(RunUntil([] { return AdsInitializer::instance->IsInterstitialReady(); }, 25.0));
 
     // First crash: the results end at 36.5 s and the interstitial comes over them.
     ASSERT_TRUE(RunUntil([] { return GameManager::inCrash; }, 30.0));

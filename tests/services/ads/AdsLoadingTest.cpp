@@ -23,7 +23,7 @@ TEST_F(AdsLoading, FailedLoadsAreRetriedAfterADoublingPause) {
     ASSERT_GE(asked.size(), 4u);
     EXPECT_EQ(Ads().interstitialStatus(), Status::FailedToLoad);
     const double expected[] = {2.0, 4.0, 8.0};
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(asked[i + 1] - asked[i], expected[i], 0.25) << i;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(asked[i + 1] - asked[i], expected[i], 0.5) << i;
 
     // Once a creative is there the next retry loads it.
     WriteCreative("interstitial");

@@ -34,8 +34,10 @@ protected:
     static Parameters InForce() { return AdsProvider::instance->adsParameters(); }
     bool Fetched(int count = 1) {
         const bool asked = RunUntil([this, count] { return configRequests.load() >= count; }, 5.0);
-        Wait(0.2);   // the answer arrives and is applied
-        return asked;
+        // The answer has arrived, and its sequence has applied it, once nothing is in flight.
+        const bool answered = RunUntil([] { return engine::WebService::Instance()->InFlight() == 0; }, 5.0);
+        engine::Loop::Step(1.0f / 30.0f);
+        return asked && answered;
     }
 };
 
