@@ -149,9 +149,11 @@ TEST_F(RemoteConfigTest, WithoutFetchOnSceneLoadTheValuesAreFetchedOncePerRun) {
         const int before = configRequests.load();
         MakeNode(onLoad);
         ASSERT_TRUE(Fetched(before + 1));
-        engine::SceneManager::LoadScene("Empty");
-        Wait(0.5);
-        engine::SceneManager::LoadScene("Empty");
+        for (int load = 1; load <= 2; ++load) {
+            engine::SceneManager::LoadScene("Empty");
+            if (onLoad) ASSERT_TRUE(Fetched(before + 1 + load));
+            else Wait(0.5);
+        }
         Wait(0.5);
         EXPECT_EQ(configRequests.load() - before, onLoad ? 3 : 1);
     }
