@@ -6,6 +6,7 @@
 #include "menu/LanguageManager.h"
 #include "menu/MenuComponents.h"
 #include "profile/ProfileComponents.h"
+#include "services/ServicesComponents.h"
 
 void RegisterGameComponents() {
     RegisterLanguageComponents();
@@ -14,4 +15,5 @@ void RegisterGameComponents() {
     RegisterHandleComponents();
     RegisterPoseComponents();
     RegisterCrashComponents();
+    RegisterServicesComponents();
 }

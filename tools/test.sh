@@ -33,3 +33,11 @@ if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
      ctest --output-on-failure -j"$jobs" --timeout 600)
   UBSAN_OPTIONS=print_stacktrace=1 whole_programs "$PWD/build-asan"
 fi
+
+# The main-thread dispatcher's tests again under ThreadSanitizer: its queue
+# is the one place where other threads meet the main thread.
+if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DALTUVO_TSAN=ON -DALTUVO_TESTS=ON -DALTUVO_BENCH=OFF
+  cmake --build build-tsan -j"$jobs" --target test_profile_dispatcher
+  TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/profile/dispatcher/test_profile_dispatcher
+fi

@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "profile/MainThreadDispatcher.h"
 #include "toolbox/storage/ToolboxSettings.h"
 #include "profile/ProfileManager.h"
 
@@ -87,6 +88,7 @@ int App::ResetProgress() {
 }
 
 bool App::StartScenes(const std::string& developmentScene) {
+    MainThreadDispatcher::Initialize();   // before the first scene, for the whole run
     engine::SceneManager::LoadScene(kFirstScene);
     if (developmentScene.empty()) return true;
     // Development start: straight into a scene, with interaction allowed.

@@ -1,10 +1,13 @@
 #include "app/server/ServerApp.h"
 
 #include <csignal>
+#include <ctime>
 #include <ostream>
 #include <pthread.h>
 #include <system_error>
 
+#include "app/server/AppServicesRoutes.h"
+#include "app/server/AppServicesStore.h"
 #include "app/server/CrashStats.h"
 #include "app/server/CsvExport.h"
 #include "app/server/DatabaseService.h"
@@ -98,6 +101,13 @@ int ServerApp::Serve(const ServerOptions& options) {
     const auto reader = OpenStore(options, true);
     const ResearchDashboard dashboard(reader ? *reader : static_cast<ResearchStore&>(committer), options.token);
     dashboard.Register(server);
+    // App services and house ads: their own store beside the research lines.
+    AppServicesStore servicesStore;
+    std::error_code made;
+    std::filesystem::create_directories(options.dataDir, made);
+    if (!servicesStore.Open(options.dataDir / AppServicesStore::fileName)) return 1;
+    AppServicesRoutes appServices(servicesStore, options.dataDir, options.maxBody);
+    appServices.AddTo(server);
     if (!server.Start(options.bindAddress, options.port)) return 1;
     const std::string where = options.storage == ServerOptions::Storage::Postgres
                                   ? std::string("PostgreSQL")
@@ -143,6 +153,7 @@ int ServerApp::Dump(const ServerOptions& options, std::ostream& out) {
 }
 
 int ServerApp::Export(const ServerOptions& options, std::ostream& out) {
+    if (options.events || options.crashReports) return ExportAppServices(options, out);
     const auto store = OpenStore(options, true);
     if (!store) return 1;
     return (options.profiles ? CsvExport::Profiles(*store, out) : CsvExport::Lines(*store, out)) ? 0 : 1;
@@ -160,4 +171,38 @@ int ServerApp::Stats(const ServerOptions& options, std::ostream& out) {
     out << stats.Report();
     out.flush();
     return out ? 0 : 1;
+}
+
+int ServerApp::ExportAppServices(const ServerOptions& options, std::ostream& out) {
+    const auto file = options.dataDir / AppServicesStore::fileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        engine::Log::Error("app services store: nothing stored yet: no " + file.string());
+        return 1;
+    }
+    AppServicesStore store;
+    if (!store.Open(file, true)) return 1;
+    auto when = [](std::int64_t seconds) {
+        const std::time_t t = static_cast<std::time_t>(seconds);
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char text[32];
+        std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &utc);
+        return std::string(text);
+    };
+    bool ok = false;
+    if (options.events) {
+        out << "id,player,received,name,parameters\n";
+        ok = store.ForEachEvent([&](const AppServicesStore::Event& e) {
+            out << e.id << ',' << CsvExport::Quote(e.player) << ',' << when(e.received) << ',' << CsvExport::Quote(e.name) << ','
+                << CsvExport::Quote(e.parameters) << '\n';
+        });
+    } else {
+        out << "id,player,received,report\n";
+        ok = store.ForEachCrashReport([&](const AppServicesStore::CrashReport& r) {
+            out << r.id << ',' << CsvExport::Quote(r.player) << ',' << when(r.received) << ',' << CsvExport::Quote(r.report) << '\n';
+        });
+    }
+    out.flush();
+    return ok && out ? 0 : 1;
 }

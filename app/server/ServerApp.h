@@ -5,7 +5,9 @@
 //   serve  opens the store and serves until SIGINT or SIGTERM
 //   dump   prints every stored line, oldest first, one a line (or, with
 //          --profiles, "user<TAB>record" a line) so a person can check them
-//   export --csv  the lines (or profiles) as CSV with their fields in columns
+//   export --csv  the lines (or profiles) as CSV with their fields in columns;
+//          with --events the analytics events, with --crash-reports the
+//          crash reports
 //   stats  per scenario, the number of crashes and the share with each
 //          region injured (CrashStats)
 // Exit status 0 on success, 1 when the store cannot be opened or read or the
@@ -31,6 +33,8 @@ public:
     static int Dump(const ServerOptions& options, std::ostream& out);
     static int Export(const ServerOptions& options, std::ostream& out);
     static int Stats(const ServerOptions& options, std::ostream& out);
+    // export --events / --crash-reports: the app services' records as CSV.
+    static int ExportAppServices(const ServerOptions& options, std::ostream& out);
 
     // A stored text as dump prints it: control characters as \xHH and '\'
     // doubled, so every record stays on one output line and reads back

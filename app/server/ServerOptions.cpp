@@ -58,6 +58,7 @@ const char* ServerOptions::Usage() {
            "                                   [--storage sqlite|postgres]\n"
            "       altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]\n"
            "                                   [--storage sqlite|postgres]\n"
+           "       altuvo-research-server export --csv --events | --crash-reports [--settings FILE] [--data-dir D]\n"
            "       altuvo-research-server stats [--settings FILE] [--data-dir D] [--storage sqlite|postgres]\n"
            "Settings: [server] of settings/research-server.ini; ALTUVO_SERVER_<KEY> overrides any of them\n"
            "(prefer ALTUVO_SERVER_TOKEN to --token: the command line is visible to other users).\n";
@@ -179,6 +180,10 @@ std::optional<ServerOptions> ServerOptions::Parse(int argc, const char* const* a
             options.csv = true;
             continue;
         }
+        if (a == "--events" || a == "--crash-reports") {
+            (a == "--events" ? options.events : options.crashReports) = true;
+            continue;
+        }
         if (const auto it = ValueOptions().find(a); it != ValueOptions().end()) {
             if (i + 1 >= argc) {
                 error = a + " needs a value";
@@ -209,6 +214,13 @@ std::optional<ServerOptions> ServerOptions::Parse(int argc, const char* const* a
         error = "--profiles belongs to dump and export";
         return std::nullopt;
     }
+    if ((options.events || options.crashReports) &&
+        (options.command != Command::Export || options.profiles || (options.events && options.crashReports))) {
+        error = "--events or --crash-reports (one of them, without --profiles) belongs to export";
+        return std::nullopt;
+    }
+    // Crash reports are exported as CSV, with or without --csv.
+    if (options.crashReports) options.csv = true;
     if (options.csv != (options.command == Command::Export)) {
         error = options.csv ? "--csv belongs to export" : "export needs --csv (the one format there is)";
         return std::nullopt;

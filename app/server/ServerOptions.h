@@ -9,6 +9,7 @@
 //                                [--storage sqlite|postgres]
 //   altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]
 //                                [--storage sqlite|postgres]
+//   altuvo-research-server export --csv --events | --crash-reports [--settings FILE] [--data-dir D]
 //   altuvo-research-server stats [--settings FILE] [--data-dir D] [--storage sqlite|postgres]
 //   altuvo-research-server --help
 //
@@ -53,6 +54,8 @@ public:
 
     // Whether the address only reaches this machine (127.0.0.0/8, ::1, localhost).
     static bool Loopback(const std::string& address);
+    bool events = false;                   // export: the analytics events of the app services
+    bool crashReports = false;             // export: the crash reports (CSV)
 
     // Loads the settings file and reads argv over it. nullopt with a message
     // in error for a bad option or value; no value is echoed in the message.

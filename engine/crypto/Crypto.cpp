@@ -1,6 +1,7 @@
 #include "engine/crypto/Crypto.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <climits>
@@ -75,6 +76,17 @@ Crypto::Bytes Crypto::Md5(std::string_view text) { return Md5(View(text)); }
 std::string Crypto::Md5Hex(ByteView data, bool upperCase) { return ToHex(Md5(data), upperCase); }
 
 std::string Crypto::Md5Hex(std::string_view text, bool upperCase) { return ToHex(Md5(View(text)), upperCase); }
+
+Crypto::Bytes Crypto::HmacSha256(ByteView key, ByteView data) {
+    Bytes out(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    static const std::uint8_t none = 0;
+    if (!HMAC(EVP_sha256(), key.empty() ? &none : key.data(), static_cast<int>(key.size()),
+              data.empty() ? &none : data.data(), data.size(), out.data(), &length))
+        return {};
+    out.resize(length);
+    return out;
+}
 
 // --- AES -------------------------------------------------------------------
 

@@ -37,6 +37,8 @@ public:
     static Bytes Md5(std::string_view text);           // the text's bytes as they are
     static std::string Md5Hex(ByteView data, bool upperCase = false);
     static std::string Md5Hex(std::string_view text, bool upperCase = false);
+    // HMAC-SHA256 (RFC 2104) of data under key: 32 bytes.
+    static Bytes HmacSha256(ByteView key, ByteView data);
 
     // --- AES-256-CBC with PKCS#7 -------------------------------------------
     // nullopt when the key is not 32 bytes or the vector not 16.

@@ -228,6 +228,7 @@ void DrawLabelLike(const Rect& rect, std::string_view text, const GUIStyle& styl
 // The press-and-release logic shared by both button forms.
 bool ButtonLogic(const Control& c) {
     if (!Reacting() || !GUI::enabled) return false;
+    if (GUI::modalDepth && GUI::depth > *GUI::modalDepth) return false;
     Context& ctx = Ctx();
     if (Input::GetMouseButtonDown(0) && c.screen.Contains(Input::pressPosition) && c.clip.Contains(Input::pressPosition))
         ctx.activeKey = c.key;
@@ -543,6 +544,7 @@ const std::vector<DrawCommand>& GUI::DrawCommands() { return Ctx().lastCommands;
 
 void GUI::Reset() {
     Ctx() = Context{};
+    modalDepth.reset();
     depth = 0;
     color = glm::vec4(1.0f);
     skin = nullptr;

@@ -78,6 +78,11 @@ public:
     static inline glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};   // tint multiplied into everything drawn
     static inline GUISkin* skin = nullptr;                   // nullptr: GUISkin::Default()
     static inline bool enabled = true;                       // false: controls draw but do not react
+    // While set, only controls drawn at this depth or in front of it
+    // (depth <= modalDepth) react: a full-screen overlay keeps the presses
+    // meant for it from reaching the screens it covers. Not reset per pass;
+    // its owner clears it.
+    static inline std::optional<int> modalDepth;
     static GUISkin& CurrentSkin() { return skin ? *skin : GUISkin::Default(); }
 
     static float ScreenWidth();    // GUI pixels

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -313,6 +314,18 @@ Platform::Kind Platform::CurrentKind() {
 #else
     return Kind::OtherDesktop;
 #endif
+}
+
+std::string Platform::MachineId() {
+    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        std::ifstream in(file);
+        std::string id;
+        if (in && std::getline(in, id)) {
+            while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+            if (!id.empty()) return id;
+        }
+    }
+    return InstallationId();
 }
 
 // --- Application ---------------------------------------------------------------------

@@ -30,6 +30,11 @@ public:
     // the folder cannot be written the id lives for this run only.
     static std::string InstallationId();
     static std::string VersionString();        // the app's version
+    // The system's own machine identifier (/etc/machine-id, else
+    // /var/lib/dbus/machine-id), trimmed; the installation id when the
+    // system has none. Raw hardware-bound data: hash it before it goes
+    // anywhere (see SystemUtility).
+    static std::string MachineId();
 
     // --- Application ------------------------------------------------------
     static inline bool isEditor = false;       // development run (--editor)

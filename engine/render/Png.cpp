@@ -53,4 +53,27 @@ bool Png::Read(const std::string& file, int& width, int& height, std::vector<std
     return true;
 }
 
+bool Png::Decode(const std::string& bytes, int& width, int& height, std::vector<std::uint8_t>& rgbaTopFirst,
+                 std::string* error) {
+    // Only PNG: the decoder reads other formats too, but a download that is
+    // not a PNG is a broken answer.
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0 || bytes.size() > (1u << 30)) {
+        if (error) *error = "not a PNG image";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                          &w, &h, &channels, 4);
+    if (!data) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable";
+        return false;
+    }
+    width = w;
+    height = h;
+    rgbaTopFirst.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return true;
+}
+
 } // namespace engine

@@ -22,6 +22,9 @@ public:
     // callers name what they were loading).
     static bool Read(const std::string& file, int& width, int& height, std::vector<std::uint8_t>& rgbaTopFirst,
                      std::string* error = nullptr);
+    // Decodes PNG bytes held in memory (a download), like Read.
+    static bool Decode(const std::string& bytes, int& width, int& height, std::vector<std::uint8_t>& rgbaTopFirst,
+                       std::string* error = nullptr);
     // Reverses the row order of an RGBA8 image in place.
     static void FlipRows(std::vector<std::uint8_t>& rgba, int width, int height);
 };

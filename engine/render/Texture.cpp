@@ -59,6 +59,22 @@ std::shared_ptr<Texture> Texture::FromPng(const std::string& file) {
     return t;
 }
 
+std::shared_ptr<Texture> Texture::FromPngBytes(const std::string& bytes, std::string* error) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    if (!Png::Decode(bytes, w, h, rgba, error)) return nullptr;
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "an empty image";
+        return nullptr;
+    }
+    Png::FlipRows(rgba, w, h);
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->pixels = std::move(rgba);
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::Load(const std::string& resourcePath) {
     Cache& cache = TheCache();
     const std::string key = Resources::Root().string() + '\n' + resourcePath;

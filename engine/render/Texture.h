@@ -43,6 +43,9 @@ public:
     // nullptr (and one log line naming the path) when missing or unreadable.
     static std::shared_ptr<Texture> Load(const std::string& resourcePath);
     static std::shared_ptr<Texture> FromPng(const std::string& file);
+    // PNG bytes (a download); nullptr when they are not a readable PNG, with
+    // the reason in error.
+    static std::shared_ptr<Texture> FromPngBytes(const std::string& bytes, std::string* error = nullptr);
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
