@@ -164,6 +164,11 @@ std::vector<ScriptedInput::Command> ScriptedInput::Parse(std::string_view script
         } else if (cmd == "quit") {
             c.type = CommandType::Quit;
             ok = argc == 0;
+        } else if (cmd == "focus") {
+            c.type = CommandType::Focus;
+            ok = argc == 1 && (arg(0) == "lost" || arg(0) == "gained");
+            if (ok) c.text = std::string(arg(0));
+            else why = "focus takes lost or gained";
         } else {
             why = "unknown command \"" + std::string(cmd) + "\"";
         }
@@ -280,6 +285,7 @@ void ScriptedInput::Run(const Command& c, double now) {
         if (onQuit) onQuit();
         else Loop::quitRequested = true;
         break;
+    case CommandType::Focus: Loop::NotifyFocus(c.text == "gained"); break;
     }
 }
 
