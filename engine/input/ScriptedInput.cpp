@@ -92,6 +92,10 @@ std::vector<ScriptedInput::Command> ScriptedInput::Parse(std::string_view script
 
         const std::vector<Token> t = Tokenize(line);
         if (t.empty() || t[0].text.front() == '#') continue;
+        if (t[0].text == "clock") {   // read by Load
+            if (t.size() != 2 || (t[1].text != "real" && t[1].text != "game")) Malformed(lineNumber, "clock takes real or game");
+            continue;
+        }
         if (t[0].text != "at") { Malformed(lineNumber, "expected \"at SECONDS COMMAND\""); continue; }
         if (t.size() < 3) { Malformed(lineNumber, "missing time or command"); continue; }
         const auto at = Number(t[1].text);
@@ -181,6 +185,13 @@ std::vector<ScriptedInput::Command> ScriptedInput::Parse(std::string_view script
 
 void ScriptedInput::Load(std::string_view script) {
     commands = Parse(script);
+    for (std::size_t pos = 0; pos < script.size();) {
+        std::size_t eol = script.find('\n', pos);
+        if (eol == std::string_view::npos) eol = script.size();
+        const auto t = Tokenize(script.substr(pos, eol - pos));
+        if (t.size() == 2 && t[0].text == "clock") unscaledClock = t[1].text == "real";
+        pos = eol + 1;
+    }
     next = 0;
     drag = Drag{};
     releasePending = false;

@@ -17,6 +17,8 @@
 //   at SECONDS screenshot FILE    the app's screenshot callback is asked for FILE
 //   at SECONDS quit               the app's quit callback (default: Loop::quitRequested)
 //   at SECONDS focus lost|gained  the application loses or regains the focus (Loop::NotifyFocus)
+//   clock real | clock game       (a line of its own) times count real time, so a paused
+//                                 game (time scale 0) still follows the script; default game
 //
 // Coordinates are GUI pixels (origin top left). SECONDS is game time
 // (Time::time) unless unscaledClock is set. Blank lines and lines starting

@@ -13,6 +13,7 @@ void Text::Draw(const Rect& rect, float alpha, float scale) {
     style.alignment = alignment;
     style.wordWrap = wordWrap;
     style.normal.textColor = glm::vec4(glm::vec3(color), color.a * alpha);
+    style.hover.textColor = style.active.textColor = style.focused.textColor = style.normal.textColor;   // labels do not react to the pointer
     GUI::color = glm::vec4(1.0f);
     GUI::Label(rect, text, style);
 }
