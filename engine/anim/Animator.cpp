@@ -35,6 +35,8 @@ void Animator::Bind() {
 }
 
 int Animator::ParameterIndex(const std::string& name) const {
+    // The tables follow the controller lazily, also for a read before the first frame.
+    const_cast<Animator*>(this)->Bind();
     if (bound)
         for (std::size_t i = 0; i < bound->parameters.size(); ++i)
             if (bound->parameters[i].name == name) return static_cast<int>(i);
