@@ -31,7 +31,12 @@ void OverlayScreenFade::Start() {
 }
 
 void OverlayScreenFade::OnDestroy() {
-    if (fadeRenderer) engine::Destroy(fadeRenderer);
+    // The node's components are being ended in turn, so the renderer is not
+    // removed here; it is switched off and lets go of its mesh.
+    if (fadeRenderer && !fadeRenderer->destroyed) {
+        fadeRenderer->enabled = false;
+        fadeRenderer->mesh.reset();
+    }
     fadeRenderer = nullptr;
     fadeMaterial.reset();
     ScreenFade::OnDestroy();

@@ -34,7 +34,9 @@ TEST(ListUtilityRules, RandomPicksAvoidTheLastAndSublistsKeepOrder) {
     std::optional<int> last;
     for (int i = 0; i < 200; ++i) {
         const int pick = ListUtility::GetRandomItem(&list, last);
-        if (last) ASSERT_NE(pick, *last);
+        if (last) {
+            ASSERT_NE(pick, *last);
+        }
         last = pick;
     }
     const std::vector<int> one = {9};
