@@ -367,6 +367,9 @@ void MainScreen::LogEvent(LogType logType) const {
 
 void MainScreen::BackKey() {
     if (!allowEscPress || !engine::Input::GetKeyDown(engine::Key::Escape) || !CoverIsAway()) return;
+    // Other scenes (the toolkit's) handle the back key themselves.
+    const std::string& scene = engine::SceneManager::ActiveName();
+    if (scene != "Empty" && scene != "Start" && !IsGameScene(scene)) return;
     // Each test sees the state the one before left.
     if (!isKilled && menuState == MenuState::First && !showTerms) {
         isKilled = true;

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libbullet-dev libopenal-dev libimgui-dev libglm-dev libepoxy-dev
   nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
-  libstb-dev libsndfile1-dev libkissfft-dev libtinyxml2-dev libtinygltf-dev libtweeny-dev
+  libstb-dev libsndfile1-dev libkissfft-dev libtinyxml2-dev libtinygltf-dev libtweeny-dev libopenxr-dev
   libegl-dev libegl1-mesa-dev libgles-dev libgl1-mesa-dri libpq-dev
   libmicrohttpd-dev nginx-light curl openssl chromium postgresql
   libgtest-dev libgmock-dev googletest libbenchmark-dev

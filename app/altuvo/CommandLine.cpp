@@ -1,5 +1,6 @@
 #include "app/altuvo/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -14,7 +15,7 @@ template <class T> bool Number(const char* s, T& out) {
 const char* CommandLine::Usage() {
     return "usage: altuvo [--headless] [--frames N] [--seconds S] [--dt SECONDS] [--data-dir DIR]\n"
            "              [--settings FILE] [--content-dir DIR] [--scene NAME] [--editor]\n"
-           "              [--size WxH] [--script FILE] [--screenshot FILE]\n"
+           "              [--size WxH] [--script FILE] [--screenshot FILE] [--safe-insets L,T,R,B]\n"
            "       altuvo [--data-dir DIR] prefs list\n"
            "       altuvo [--data-dir DIR] reset-progress   (the research backlog is kept)\n"
            "       altuvo --version\n";
@@ -64,6 +65,24 @@ std::optional<CommandLine> CommandLine::Parse(int argc, const char* const* argv,
             }
             c.width = w;
             c.height = h;
+        } else if (a == "--safe-insets") {
+            if (!value(v)) return std::nullopt;
+            std::vector<float> in;
+            std::string s = v;
+            std::size_t start = 0;
+            bool good = true;
+            while (good && start <= s.size()) {
+                const std::size_t comma = std::min(s.find(',', start), s.size());
+                int n = 0;
+                good = Number(s.substr(start, comma - start).c_str(), n) && n >= 0 && n <= 4096;
+                in.push_back(static_cast<float>(n));
+                start = comma + 1;
+            }
+            if (!good || in.size() != 4) {
+                error = "--safe-insets needs four pixel counts LEFT,TOP,RIGHT,BOTTOM, e.g. 0,60,0,40";
+                return std::nullopt;
+            }
+            c.safeInsets = in;
         } else if (a == "--data-dir") { if (!value(v)) return std::nullopt; c.dataDir = v; }
         else if (a == "--settings") { if (!value(v)) return std::nullopt; c.settingsFile = v; }
         else if (a == "--content-dir") { if (!value(v)) return std::nullopt; c.contentDir = v; }

@@ -5,7 +5,7 @@
 //   altuvo [--headless] [--frames N] [--seconds S] [--dt SECONDS]
 //          [--data-dir DIR] [--settings FILE] [--content-dir DIR]
 //          [--scene NAME] [--editor] [--size WxH] [--script FILE]
-//          [--screenshot FILE]
+//          [--screenshot FILE] [--safe-insets L,T,R,B]
 //   altuvo [--data-dir DIR] prefs list
 //   altuvo [--data-dir DIR] reset-progress
 //   altuvo --version | --help
@@ -30,6 +30,7 @@ struct CommandLine {
     std::string screenshot;            // PNG of the last frame
     int width = 1280;
     int height = 720;
+    std::vector<float> safeInsets;     // left, top, right, bottom pixels of a phone's safe area; empty: none
     std::vector<std::string> command;  // {"prefs", "list"} or {"reset-progress"}
 
     // Parses argv; on a bad option returns nullopt and fills error.

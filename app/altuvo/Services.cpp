@@ -21,7 +21,12 @@
 #include "toolbox/storage/StorageComponents.h"
 #include "toolbox/speech/SpeechComponents.h"
 #include "engine/render/Window.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/tween/TweenService.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiService.h"
 #include "game/GameComponents.h"
+#include "toolbox/presentation/PresentationComponents.h"
 
 namespace {
 // Everything a run owns, destroyed in reverse order of creation.
@@ -33,6 +38,8 @@ struct Backends {
     std::unique_ptr<engine::WebService> web;
     std::unique_ptr<engine::GuiService> gui;
     std::unique_ptr<engine::Audio> audio;
+    std::unique_ptr<engine::TweenService> tween;
+    std::unique_ptr<engine::UiService> ui;
 };
 Backends backends;
 
@@ -52,6 +59,12 @@ bool InstallScript(const CommandLine& opts) {
 // view, the GUI passes, then sound (mixed for the frame's time at its end).
 void InstallCommon(const CommandLine& opts, bool headless) {
     engine::Input::SetScreen(opts.width, opts.height, 0.0f);   // the window's input service refines it
+    if (opts.safeInsets.size() == 4)
+        engine::Input::safeInsets = {opts.safeInsets[0], opts.safeInsets[1], opts.safeInsets[2], opts.safeInsets[3]};
+    backends.tween = std::make_unique<engine::TweenService>();
+    engine::Loop::AddService(backends.tween.get());
+    backends.ui = std::make_unique<engine::UiService>();
+    engine::Loop::AddService(backends.ui.get());
     engine::Physics::Install();
     backends.web = std::make_unique<engine::WebService>();
     engine::Loop::AddService(backends.web.get());
@@ -68,9 +81,12 @@ void Services::RegisterComponents() {
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
     engine::RegisterAudioComponents();
+    engine::RegisterAnimComponents();
+    engine::RegisterUiComponents();
     RegisterGameComponents();
     ostrane::toolbox::RegisterStorageComponents();
     ostrane::toolbox::RegisterSpeechComponents();
+    ostrane::toolbox::RegisterPresentationComponents();
 }
 
 void Services::InstallHeadless(const CommandLine& opts) {
@@ -123,6 +139,8 @@ bool Services::Screenshot(const std::string& file) {
 
 void Services::Shutdown() {
     engine::Loop::ClearServices();
+    backends.ui.reset();
+    backends.tween.reset();
     backends.audio.reset();
     backends.gui.reset();
     backends.web.reset();

@@ -163,6 +163,77 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) {
     return t ? t->create() : nullptr;
 }
 
+void ComponentRegistry::ArgumentMismatch(const std::string& method) {
+    Log::Error("event: the argument does not fit method " + method + "; call skipped");
+}
+
+bool ComponentRegistry::InvokeMethod(Node* target, const std::string& type, const std::string& method,
+                                     const MethodArgument& arg) {
+    const TypeInfo* t = Find(type);
+    if (!t) {
+        Log::Error("event: unknown component type " + type);
+        return false;
+    }
+    auto m = t->methods.find(method);
+    if (m == t->methods.end()) {
+        Log::Error("event: " + type + " has no method " + method);
+        return false;
+    }
+    if (!target) {
+        Log::Error("event: no target node for " + type + "." + method);
+        return false;
+    }
+    for (auto& c : target->Components()) {
+        if (c->destroyed || !t->isType(*c)) continue;
+        m->second(*c, arg);
+        return true;
+    }
+    Log::Error("event: node " + target->name + " has no " + type + " for " + method);
+    return false;
+}
+
+bool ComponentRegistry::SetEventCalls(std::vector<EventCall>& calls, const json& j, Node* owner, SceneLinker& linker) {
+    if (!j.is_array()) return false;
+    std::vector<EventCall> out(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const json& e = j[i];
+        if (!e.is_object() || !e.contains("target") || !e["target"].is_string() || !e.contains("component") ||
+            !e["component"].is_string() || !e.contains("method") || !e["method"].is_string())
+            return false;
+        out[i].targetPath = e["target"].get<std::string>();
+        out[i].component = e["component"].get<std::string>();
+        out[i].method = e["method"].get<std::string>();
+        if (e.contains("argument")) out[i].argument = e["argument"];
+        if (e.contains("node")) {
+            if (!e["node"].is_string()) return false;
+            out[i].hasArgumentNode = true;
+        }
+    }
+    calls = std::move(out);
+    // The list lives in its component, so its address is stable; a later
+    // setting of the same field replaces the entries, which the checks of
+    // index and path keep these assignments away from.
+    std::vector<EventCall>* list = &calls;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string path = calls[i].targetPath;
+        linker.Defer(owner, path, [list, i, path](Node* n) {
+            if (i < list->size() && (*list)[i].targetPath == path) (*list)[i].target = n;
+        });
+        if (calls[i].hasArgumentNode)
+            linker.Defer(owner, j[i]["node"].get<std::string>(), [list, i, path](Node* n) {
+                if (i < list->size() && (*list)[i].targetPath == path) (*list)[i].argumentNode = n;
+            });
+    }
+    return true;
+}
+
+namespace detail {
+void InvokeEventCall(const EventCall& call, const json& dynamic) {
+    const json& value = call.argument.is_null() ? dynamic : call.argument;
+    ComponentRegistry::InvokeMethod(call.target, call.component, call.method, MethodArgument{value, call.argumentNode});
+}
+} // namespace detail
+
 bool ComponentRegistry::SetField(const std::string& type, Component& c, const std::string& field, const json& value,
                                  Node* owner, SceneLinker& linker) {
     const TypeInfo* t = Find(type);

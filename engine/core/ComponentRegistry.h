@@ -12,7 +12,13 @@
 // glm::vec2/vec3/vec4 (colours are vec4 RGBA 0-1), glm::quat (JSON: Euler
 // degrees [x, y, z] or {"x","y","z","w"}), AnimationCurve, Node* (a path,
 // resolved after the whole scene is built), enums (JSON integers), and
-// std::vector of float, int, std::string or Node*.
+// std::vector of float, int, std::string or Node*, and EventList (scene
+// calls of registered methods, see EventList.h).
+//
+// Methods that scene event lists may call are registered the same way:
+//   .Method("ShowPreviousMenu", &MenuManager::ShowPreviousMenu)   // no argument
+//   .Method("SetVisibility", &Menu::SetVisibility)                // bool, int, float, string or Node*
+//   .Call("ShowMenu", [](MenuManager& m, const engine::MethodArgument& a) { ... });
 // ---------------------------------------------------------------------------
 #include <functional>
 #include <map>
@@ -27,6 +33,7 @@
 
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Component.h"
+#include "engine/core/EventList.h"
 
 namespace engine {
 
@@ -65,21 +72,32 @@ bool Assign(glm::quat& out, const nlohmann::json& j);
 bool Assign(AnimationCurve& out, const nlohmann::json& j);
 } // namespace detail
 
+// The argument of a method called from a scene event list.
+struct MethodArgument {
+    const nlohmann::json& value;   // the call's fixed argument, else the invoked value, else null
+    Node* node = nullptr;          // the call's node argument, if any
+};
+
 class ComponentRegistry {
 public:
+    using Method = std::function<void(Component&, const MethodArgument&)>;
     using Setter = std::function<bool(Component&, const nlohmann::json&, Node* owner, SceneLinker&)>;
     struct TypeInfo {
         std::string name;
         std::function<std::unique_ptr<Component>()> create;
         std::map<std::string, Setter> fields;
+        std::map<std::string, Method> methods;
+        std::function<bool(const Component&)> isType;
     };
 
     template <class T> class Builder {
     public:
         explicit Builder(TypeInfo& t) : info(t) {}
-        template <class M> Builder& Field(const std::string& name, M T::*member) {
+        // B is T or a base class of T (fields declared in a base).
+        template <class M, class B> Builder& Field(const std::string& name, M B::*member) {
+            static_assert(std::is_base_of_v<B, T>);
             info.fields[name] = [member](Component& c, const nlohmann::json& j, Node* owner, SceneLinker& linker) {
-                return SetMember(static_cast<T&>(c).*member, j, owner, linker);
+                return SetMember(static_cast<B&>(static_cast<T&>(c)).*member, j, owner, linker);
             };
             return *this;
         }
@@ -91,6 +109,33 @@ public:
             return *this;
         }
 
+        Builder& Method(const std::string& name, void (T::*fn)()) {
+            info.methods[name] = [fn](Component& c, const MethodArgument&) { (static_cast<T&>(c).*fn)(); };
+            return *this;
+        }
+        template <class A> Builder& Method(const std::string& name, void (T::*fn)(A)) {
+            using V = std::remove_cvref_t<A>;
+            info.methods[name] = [fn, name](Component& c, const MethodArgument& a) {
+                if constexpr (std::is_same_v<V, Node*>) {
+                    (static_cast<T&>(c).*fn)(a.node);
+                } else {
+                    V v{};
+                    if constexpr (std::is_enum_v<V>) {
+                        if (!a.value.is_number_integer()) return ArgumentMismatch(name);
+                        v = static_cast<V>(a.value.template get<int>());
+                    } else if (!detail::Assign(v, a.value)) {
+                        return ArgumentMismatch(name);
+                    }
+                    (static_cast<T&>(c).*fn)(v);
+                }
+            };
+            return *this;
+        }
+        Builder& Call(const std::string& name, std::function<void(T&, const MethodArgument&)> fn) {
+            info.methods[name] = [fn](Component& c, const MethodArgument& a) { fn(static_cast<T&>(c), a); };
+            return *this;
+        }
+
     private:
         TypeInfo& info;
     };
@@ -99,6 +144,7 @@ public:
         TypeInfo& t = Types()[name];
         t.name = name;
         t.create = [] { return std::unique_ptr<Component>(new T()); };
+        t.isType = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
         return Builder<T>(t);
     }
 
@@ -109,8 +155,16 @@ public:
     static bool SetField(const std::string& type, Component& c, const std::string& field,
                          const nlohmann::json& value, Node* owner, SceneLinker& linker);
 
+    // Calls a registered method on the first component of that type on
+    // target; false (logged) when there is none.
+    static bool InvokeMethod(Node* target, const std::string& type, const std::string& method, const MethodArgument& arg);
+    static void ArgumentMismatch(const std::string& method);
+    static bool SetEventCalls(std::vector<EventCall>& calls, const nlohmann::json& j, Node* owner, SceneLinker& linker);
+
     template <class M> static bool SetMember(M& m, const nlohmann::json& j, Node* owner, SceneLinker& linker) {
-        if constexpr (std::is_same_v<M, Node*>) {
+        if constexpr (IsEventList<M>::value) {
+            return SetEventCalls(m.calls, j, owner, linker);
+        } else if constexpr (std::is_same_v<M, Node*>) {
             if (j.is_null()) { m = nullptr; return true; }
             if (!j.is_string()) return false;
             M* target = &m;

@@ -7,7 +7,7 @@
 
 #include "engine/core/Loop.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
 
 namespace engine {
@@ -24,6 +24,13 @@ Node::~Node() {
     // DestroyComponents before a scene frees its nodes.
     children.clear();
     components.clear();
+    for (DestroyHook hook : destroyHooks) hook(this);
+}
+
+void Node::AddDestroyHook(DestroyHook hook) {
+    for (DestroyHook h : destroyHooks)
+        if (h == hook) return;
+    destroyHooks.push_back(hook);
 }
 
 bool Node::ActiveInHierarchy() const {
@@ -35,7 +42,14 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
     const bool was = ActiveInHierarchy();
     activeSelf = active;
-    if (!was && ActiveInHierarchy() && !SceneManager::building) SceneLoader::AwakeSubtree(*this);
+    if (was || !ActiveInHierarchy() || SceneManager::building) return;
+    // Components awake from an earlier activation hear that they are back.
+    std::vector<Component*> back;
+    CollectComponents<Component>(back, false);
+    back.erase(std::remove_if(back.begin(), back.end(), [](Component* c) { return !c->awoken; }), back.end());
+    SceneFile::AwakeSubtree(*this);
+    for (Component* c : back)
+        if (!c->destroyed && c->enabled) c->OnEnable();
 }
 
 glm::mat4 Node::LocalToWorldMatrix() const {

@@ -110,6 +110,11 @@ public:
     // Marks the node for destruction at the end of the frame.
     bool PendingDestroy() const { return pendingDestroy; }
 
+    // Called from the destructor of every node, so that work bound to a node
+    // elsewhere (tweens, delayed calls) ends with it.
+    using DestroyHook = void (*)(Node* node);
+    static void AddDestroyHook(DestroyHook hook);
+
 private:
     friend class Scene;
     friend class SceneManager;
@@ -124,6 +129,7 @@ private:
     }
     void DestroyComponents();   // OnDestroy on this subtree, children first
 
+    static inline std::vector<DestroyHook> destroyHooks;
     bool activeSelf = true;
     bool pendingDestroy = false;
     Node* parent = nullptr;

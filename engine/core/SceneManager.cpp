@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -27,15 +27,15 @@ void Activate(std::unique_ptr<Scene> scene) {
     if (active) active->Clear();
     active = std::move(scene);
     Time::levelLoadTime = Time::time;
-    SceneLoader::AwakeAll(*active);
-    SceneLoader::AwakeAll(PersistentScene());   // roots the new scene moved there
+    SceneFile::AwakeAll(*active);
+    SceneFile::AwakeAll(PersistentScene());   // roots the new scene moved there
     const std::string name = active->name;
     for (auto& cb : SceneManager::sceneLoaded) cb(name);
 }
 
 std::unique_ptr<Scene> Build(const std::string& name) {
     SceneManager::building = true;
-    auto scene = SceneLoader::Load(name);
+    auto scene = SceneFile::Load(name);
     SceneManager::building = false;
     return scene;
 }

@@ -130,6 +130,7 @@ void Input::Reset() {
     touchScreen = false;
     inputString.clear();
     mousePosition = mouseDelta = pressPosition = frameStartPosition = {0.0f, 0.0f};
+    safeInsets = glm::vec4(0.0f);
     screenWidth = 1280;
     screenHeight = 720;
     dpi = 0.0f;

@@ -57,6 +57,15 @@ public:
     static inline int screenWidth = 1280;    // GUI pixels
     static inline int screenHeight = 720;    // GUI pixels
     static inline float dpi = 0.0f;          // dots per inch; 0 when the platform does not say
+    // Insets of the display's safe area (notches, rounded corners), pixels:
+    // left, top, right, bottom. Desktop windows have none; --safe-insets
+    // sets them to try a phone's layout.
+    static inline glm::vec4 safeInsets{0.0f};
+    // The safe area (x, y, width, height) in pixels, origin at the lower-left corner.
+    static glm::vec4 SafeArea() {
+        return {safeInsets.x, safeInsets.w, static_cast<float>(screenWidth) - safeInsets.x - safeInsets.z,
+                static_cast<float>(screenHeight) - safeInsets.y - safeInsets.w};
+    }
 
     // Set by the GUI while a text field has the keyboard focus, so the window
     // backend turns on text input (and an IME) only then.

@@ -92,6 +92,10 @@ std::vector<ScriptedInput::Command> ScriptedInput::Parse(std::string_view script
 
         const std::vector<Token> t = Tokenize(line);
         if (t.empty() || t[0].text.front() == '#') continue;
+        if (t[0].text == "clock") {   // read by Load
+            if (t.size() != 2 || (t[1].text != "real" && t[1].text != "game")) Malformed(lineNumber, "clock takes real or game");
+            continue;
+        }
         if (t[0].text != "at") { Malformed(lineNumber, "expected \"at SECONDS COMMAND\""); continue; }
         if (t.size() < 3) { Malformed(lineNumber, "missing time or command"); continue; }
         const auto at = Number(t[1].text);
@@ -164,6 +168,11 @@ std::vector<ScriptedInput::Command> ScriptedInput::Parse(std::string_view script
         } else if (cmd == "quit") {
             c.type = CommandType::Quit;
             ok = argc == 0;
+        } else if (cmd == "focus") {
+            c.type = CommandType::Focus;
+            ok = argc == 1 && (arg(0) == "lost" || arg(0) == "gained");
+            if (ok) c.text = std::string(arg(0));
+            else why = "focus takes lost or gained";
         } else {
             why = "unknown command \"" + std::string(cmd) + "\"";
         }
@@ -176,6 +185,13 @@ std::vector<ScriptedInput::Command> ScriptedInput::Parse(std::string_view script
 
 void ScriptedInput::Load(std::string_view script) {
     commands = Parse(script);
+    for (std::size_t pos = 0; pos < script.size();) {
+        std::size_t eol = script.find('\n', pos);
+        if (eol == std::string_view::npos) eol = script.size();
+        const auto t = Tokenize(script.substr(pos, eol - pos));
+        if (t.size() == 2 && t[0].text == "clock") unscaledClock = t[1].text == "real";
+        pos = eol + 1;
+    }
     next = 0;
     drag = Drag{};
     releasePending = false;
@@ -280,6 +296,7 @@ void ScriptedInput::Run(const Command& c, double now) {
         if (onQuit) onQuit();
         else Loop::quitRequested = true;
         break;
+    case CommandType::Focus: Loop::NotifyFocus(c.text == "gained"); break;
     }
 }
 

@@ -16,6 +16,9 @@
 //                                 is typed, into the focused text field
 //   at SECONDS screenshot FILE    the app's screenshot callback is asked for FILE
 //   at SECONDS quit               the app's quit callback (default: Loop::quitRequested)
+//   at SECONDS focus lost|gained  the application loses or regains the focus (Loop::NotifyFocus)
+//   clock real | clock game       (a line of its own) times count real time, so a paused
+//                                 game (time scale 0) still follows the script; default game
 //
 // Coordinates are GUI pixels (origin top left). SECONDS is game time
 // (Time::time) unless unscaledClock is set. Blank lines and lines starting
@@ -44,7 +47,7 @@ class ScriptedInput : public FrameService {
 public:
     enum class CommandType : int {
         Press = 0, Move = 1, Release = 2, Click = 3, Drag = 4,
-        KeyPress = 5, Text = 6, Screenshot = 7, Quit = 8,
+        KeyPress = 5, Text = 6, Screenshot = 7, Quit = 8, Focus = 9,
     };
 
     struct Command {

@@ -39,7 +39,7 @@ TEST(CommandLineTest, OptionsAreParsed) {
     std::string error;
     auto c = ParseWords({"--headless", "--frames", "10", "--seconds", "2.5", "--dt", "0.02", "--data-dir", "/tmp/x",
                          "--settings", "s.ini", "--scene", "Altuvo_Male", "--editor", "--size", "1600x900",
-                         "--script", "a.script", "--screenshot", "out.png"},
+                         "--script", "a.script", "--screenshot", "out.png", "--safe-insets", "0,60,0,40"},
                         error);
     ASSERT_TRUE(c) << error;
     EXPECT_TRUE(c->headless);
@@ -54,6 +54,7 @@ TEST(CommandLineTest, OptionsAreParsed) {
     EXPECT_EQ(c->height, 900);
     EXPECT_EQ(c->script, "a.script");
     EXPECT_EQ(c->screenshot, "out.png");
+    EXPECT_EQ(c->safeInsets, (std::vector<float>{0, 60, 0, 40}));
 
     auto prefs = ParseWords({"--data-dir", "d", "prefs", "list"}, error);
     ASSERT_TRUE(prefs);
@@ -65,6 +66,7 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
         {"--frames"},          {"--frames", "ten"},  {"--frames", "-1"},     {"--dt", "0"},
         {"--dt", "2"},         {"--size", "1280"},   {"--size", "10x10"},    {"--size", "axb"},
         {"--seconds", "soon"}, {"--bogus"},          {"prefs"},              {"prefs", "drop"},
+        {"--safe-insets", "0,60,0"}, {"--safe-insets", "0,60,0,40,1"}, {"--safe-insets", "0,-1,0,0"}, {"--safe-insets", "a,b,c,d"},
     };
     for (const auto& words : bad) {
         std::string error;

@@ -16,7 +16,7 @@
 #include "GameSceneFixture.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Resources.h"
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 #include "engine/gui/GUISkin.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/BoxCollider.h"
@@ -54,10 +54,10 @@ TEST(SceneFiles, EverySceneBuildsWithoutAComplaint) {
     scenes.insert(scenes.end(), {"Start", "Empty"});
     for (const std::string& name : scenes) {
         SCOPED_TRACE(name);
-        auto scene = engine::SceneLoader::Load(name);
+        auto scene = engine::SceneFile::Load(name);
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->name, name);
-        for (const std::string& e : engine::SceneLoader::lastErrors) ADD_FAILURE() << e;
+        for (const std::string& e : engine::SceneFile::lastErrors) ADD_FAILURE() << e;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(SceneFiles, EveryTextureAndSoundTheScenesNameIsBuilt) {
     Services::RegisterComponents();
     std::set<std::string> textures, sounds;
     for (const std::string& name : kGameScenes) {
-        auto scene = engine::SceneLoader::Load(name);
+        auto scene = engine::SceneFile::Load(name);
         ASSERT_NE(scene, nullptr) << name;
         for (auto& root : scene->Roots()) CollectTextures(*root, textures);
         for (auto* gm : scene->Find("GameManager")->GetComponentsInChildren<GameManager>(true))

@@ -10,7 +10,7 @@
 #include "AudioTestSupport.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Resources.h"
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 
 using namespace engine;
 using namespace audiotest;
@@ -50,7 +50,7 @@ struct AudioSourceSceneTest : AudioSourceTest {
     static AudioSource* Build(const nlohmann::json& component) {
         const nlohmann::json doc = {{"name", "Room"},
                                     {"nodes", {{{"name", "Hum"}, {"components", {component}}}}}};
-        SceneManager::SetActive(SceneLoader::FromJson(doc, "Room"));
+        SceneManager::SetActive(SceneFile::FromJson(doc, "Room"));
         Node* n = SceneManager::Active().Find("Hum");
         return n ? n->GetComponent<AudioSource>() : nullptr;
     }

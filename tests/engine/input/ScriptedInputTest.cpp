@@ -6,6 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -258,4 +261,29 @@ TEST_F(ScriptFixture, MissingFileIsLogged) {
     LogCapture log;
     EXPECT_FALSE(script.LoadFile("/nonexistent/script.txt"));
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+namespace {
+struct FocusProbe : Component {
+    std::vector<bool>* seen = nullptr;
+    void OnApplicationFocus(bool focused) override { seen->push_back(focused); }
+};
+} // namespace
+
+TEST_F(ScriptFixture, RealClockFollowsAPausedGameAndFocusReachesComponents) {
+    SceneManager::SetActive(std::make_unique<Scene>("Focus"));
+    std::vector<bool> seen;
+    SceneManager::Active().CreateRoot("probe")->AddComponent<FocusProbe>()->seen = &seen;
+    script.Load("clock real\nat 0.15 focus lost\nat 0.25 focus gained\n");
+    EXPECT_TRUE(script.unscaledClock);
+    for (int i = 0; i < 3; ++i) {   // the game stands still; real time goes on
+        ++Time::frameCount;
+        Time::realtimeSinceStartup += dt;
+        script.PollInput();
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    script.Load("clock game\nat 1 quit\n");
+    EXPECT_FALSE(script.unscaledClock);
+    EXPECT_TRUE(ScriptedInput::Parse("clock sometimes\n").empty());
+    Loop::Shutdown();
 }

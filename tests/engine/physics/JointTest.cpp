@@ -5,7 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
@@ -202,10 +202,10 @@ TEST_F(PhysicsTest, SceneFileBuildsBodiesCollidersAndJointsByNodePath) {
           "components": [ { "type": "SphereCollider", "radius": 0.4, "isTrigger": true } ] } ]
     })"_json;
     SceneManager::building = true;
-    auto scene = SceneLoader::FromJson(doc, "Rig");
+    auto scene = SceneFile::FromJson(doc, "Rig");
     SceneManager::building = false;
     ASSERT_TRUE(scene);
-    EXPECT_TRUE(SceneLoader::lastErrors.empty());
+    EXPECT_TRUE(SceneFile::lastErrors.empty());
     SceneManager::SetActive(std::move(scene));
 
     Node* lower = SceneManager::Active().Find("Upper/Lower");

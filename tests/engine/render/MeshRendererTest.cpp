@@ -15,7 +15,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 #include "engine/render/GltfLoader.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
@@ -48,8 +48,8 @@ struct ContentDir {
 
 std::unique_ptr<Scene> Build(const json& nodes) {
     RegisterRenderComponents();
-    auto scene = SceneLoader::FromJson(json{{"nodes", nodes}}, "Test");
-    if (scene) SceneLoader::AwakeAll(*scene);
+    auto scene = SceneFile::FromJson(json{{"nodes", nodes}}, "Test");
+    if (scene) SceneFile::AwakeAll(*scene);
     return scene;
 }
 

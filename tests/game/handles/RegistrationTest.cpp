@@ -7,7 +7,7 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 #include "game/BeltManager.h"
 #include "game/HandleComponents.h"
 #include "game/RagDollGUI.h"
@@ -28,9 +28,9 @@ TEST(RegistrationTest, ASceneFileBuildsTheComponentsWithTheirFields) {
           "children": [ { "name": "Hand" }, { "name": "Back" }, { "name": "Feet" } ] }
       ]
     })");
-    auto scene = engine::SceneLoader::FromJson(doc, "Test");
+    auto scene = engine::SceneFile::FromJson(doc, "Test");
     ASSERT_NE(scene, nullptr);
-    EXPECT_TRUE(engine::SceneLoader::lastErrors.empty()) << engine::SceneLoader::lastErrors.front();
+    EXPECT_TRUE(engine::SceneFile::lastErrors.empty()) << engine::SceneFile::lastErrors.front();
 
     auto* handles = scene->Find("Passenger")->GetComponent<RagDollGUI>();
     ASSERT_NE(handles, nullptr);

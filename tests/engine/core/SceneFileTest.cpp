@@ -11,7 +11,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
 
 using namespace engine;
@@ -38,7 +38,7 @@ public:
     }
 };
 
-struct SceneLoaderTest : ::testing::Test {
+struct SceneFileTest : ::testing::Test {
     fs::path dir;
     void SetUp() override {
         dir = fs::temp_directory_path() / ("altuvo-scenes-" + std::to_string(::getpid()));
@@ -66,7 +66,7 @@ struct SceneLoaderTest : ::testing::Test {
 };
 } // namespace
 
-TEST_F(SceneLoaderTest, PrefabWithOverridesAndReferences) {
+TEST_F(SceneFileTest, PrefabWithOverridesAndReferences) {
     Write("prefabs/Passenger.json", R"({
       "name": "Ragdoll",
       "components": [ { "type": "Probe", "speed": 2.0, "count": 1 } ],
@@ -87,7 +87,7 @@ TEST_F(SceneLoaderTest, PrefabWithOverridesAndReferences) {
     SceneManager::LoadScene("Game");
     Scene& s = SceneManager::Active();
     ASSERT_EQ(s.name, "Game");
-    EXPECT_TRUE(SceneLoader::lastErrors.empty()) << SceneLoader::lastErrors.front();
+    EXPECT_TRUE(SceneFile::lastErrors.empty()) << SceneFile::lastErrors.front();
     Node* ragdoll = s.Find("Ragdoll");
     ASSERT_NE(ragdoll, nullptr);
     EXPECT_EQ(ragdoll->localPosition, glm::vec3(0, 0, -5));
@@ -115,7 +115,7 @@ TEST_F(SceneLoaderTest, PrefabWithOverridesAndReferences) {
     EXPECT_EQ(Probe::awakeCount, 2);
 }
 
-TEST_F(SceneLoaderTest, BadInputIsLoggedAndSkipped) {
+TEST_F(SceneFileTest, BadInputIsLoggedAndSkipped) {
     Write("prefabs/Loop.json", R"({ "name": "L", "children": [ { "prefab": "Loop" } ] })");
     Write("scenes/Bad.json", R"({ "nodes": [
         { "name": "a", "components": [ { "type": "Nope" }, { "type": "Probe", "speed": "fast", "unknown": 1 },
@@ -128,7 +128,7 @@ TEST_F(SceneLoaderTest, BadInputIsLoggedAndSkipped) {
     SceneManager::LoadScene("Bad");
     Log::SetSink(old);
     ASSERT_EQ(SceneManager::Active().name, "Bad");   // the scene still loads
-    const auto& errs = SceneLoader::lastErrors;
+    const auto& errs = SceneFile::lastErrors;
     auto mentions = [&](const std::string& what) {
         return std::any_of(errs.begin(), errs.end(), [&](auto& e) { return e.find(what) != std::string::npos; });
     };
@@ -144,7 +144,7 @@ TEST_F(SceneLoaderTest, BadInputIsLoggedAndSkipped) {
     EXPECT_FLOAT_EQ(p->speed, 1.0f);   // the bad value left the default
 }
 
-TEST_F(SceneLoaderTest, UnreadableSceneKeepsTheCurrentOne) {
+TEST_F(SceneFileTest, UnreadableSceneKeepsTheCurrentOne) {
     Write("scenes/Good.json", R"({ "nodes": [ { "name": "x" } ] })");
     Write("scenes/Broken.json", "{ not json");
     SceneManager::LoadScene("Good");
@@ -156,7 +156,7 @@ TEST_F(SceneLoaderTest, UnreadableSceneKeepsTheCurrentOne) {
     EXPECT_EQ(SceneManager::ActiveName(), "Good");
 }
 
-TEST_F(SceneLoaderTest, SurvivorsStayAndLoadsWaitForTheFrameEnd) {
+TEST_F(SceneFileTest, SurvivorsStayAndLoadsWaitForTheFrameEnd) {
     Write("scenes/First.json", R"({ "nodes": [ { "name": "keeper", "dontDestroyOnLoad": true,
                                                "components": [ { "type": "Probe" } ] },
                                              { "name": "temp" } ] })");
@@ -182,7 +182,7 @@ TEST_F(SceneLoaderTest, SurvivorsStayAndLoadsWaitForTheFrameEnd) {
     EXPECT_NE(SceneManager::Persistent().Find("keeper"), nullptr);
 }
 
-TEST_F(SceneLoaderTest, AsyncLoadCompletesForAnAwaitingSequence) {
+TEST_F(SceneFileTest, AsyncLoadCompletesForAnAwaitingSequence) {
     Write("scenes/Next.json", R"({ "nodes": [ { "name": "n" } ] })");
     SceneManager::SetActive(std::make_unique<Scene>("Start"));
     Node* keeper = SceneManager::Active().CreateRoot("keeper");

@@ -1,4 +1,4 @@
-#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneFile.h"
 
 #include <map>
 
@@ -186,7 +186,7 @@ void WakeAll(const std::vector<Component*>& list) {
 
 } // namespace
 
-std::unique_ptr<Scene> SceneLoader::FromJson(const json& doc, const std::string& name) {
+std::unique_ptr<Scene> SceneFile::FromJson(const json& doc, const std::string& name) {
     lastErrors.clear();
     if (!doc.is_object() || !doc.contains("nodes") || !doc["nodes"].is_array()) {
         lastErrors.push_back("scene \"" + name + "\" needs a \"nodes\" list");
@@ -214,7 +214,7 @@ std::unique_ptr<Scene> SceneLoader::FromJson(const json& doc, const std::string&
     return scene;
 }
 
-std::unique_ptr<Scene> SceneLoader::Load(const std::string& name) {
+std::unique_ptr<Scene> SceneFile::Load(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
         Log::Error("scene name \"" + name + "\" is not a scene");
         return nullptr;
@@ -234,13 +234,13 @@ std::unique_ptr<Scene> SceneLoader::Load(const std::string& name) {
     return scene;
 }
 
-void SceneLoader::AwakeAll(Scene& scene) {
+void SceneFile::AwakeAll(Scene& scene) {
     std::vector<Component*> list;
     for (auto& r : scene.Roots()) Collect(*r, list);
     WakeAll(list);
 }
 
-void SceneLoader::AwakeSubtree(Node& node) {
+void SceneFile::AwakeSubtree(Node& node) {
     std::vector<Component*> list;
     Collect(node, list);
     WakeAll(list);

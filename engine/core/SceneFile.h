@@ -1,6 +1,6 @@
 #pragma once
 // ---------------------------------------------------------------------------
-// SceneLoader: builds nodes from scene and prefab files (JSON).
+// SceneFile: builds nodes from scene and prefab files (JSON).
 //
 // A scene file:   { "name": "Empty", "nodes": [ NODE, ... ] }
 // A prefab file:  NODE  (content/prefabs/NAME.json)
@@ -38,7 +38,7 @@ namespace engine {
 class Scene;
 class Node;
 
-class SceneLoader {
+class SceneFile {
 public:
     // Builds content/scenes/NAME.json; Awake is not called yet.
     static std::unique_ptr<Scene> Load(const std::string& name);

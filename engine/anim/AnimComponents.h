@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// Registers Animator for scene files.
+void RegisterAnimComponents();
+} // namespace engine
