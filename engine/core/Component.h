@@ -28,6 +28,9 @@ public:
     virtual void LateUpdate() {}
     virtual void OnGUI() {}
     virtual void OnDestroy() {}
+    // Its node became active in the hierarchy again (after Awake; not for
+    // the activation that wakes the component).
+    virtual void OnEnable() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnTriggerEnter(Collider* /*other*/) {}

@@ -42,7 +42,14 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
     const bool was = ActiveInHierarchy();
     activeSelf = active;
-    if (!was && ActiveInHierarchy() && !SceneManager::building) SceneFile::AwakeSubtree(*this);
+    if (was || !ActiveInHierarchy() || SceneManager::building) return;
+    // Components awake from an earlier activation hear that they are back.
+    std::vector<Component*> back;
+    CollectComponents<Component>(back, false);
+    back.erase(std::remove_if(back.begin(), back.end(), [](Component* c) { return !c->awoken; }), back.end());
+    SceneFile::AwakeSubtree(*this);
+    for (Component* c : back)
+        if (!c->destroyed && c->enabled) c->OnEnable();
 }
 
 glm::mat4 Node::LocalToWorldMatrix() const {

@@ -25,20 +25,16 @@ void PopUp::Awake() {
         popping = false;
         if (autoHide) Tween::DelayedCall(hideDelay, [this] { Hide(); }, {.owner = node});
     });
-    wasActive = node->ActiveInHierarchy();
-    if (automatic && instant == Instant::OnAwake) Pop();
+    // Becoming enabled includes being created active.
+    if (automatic && (instant == Instant::OnAwake || instant == Instant::OnEnable)) Pop();
 }
 
 void PopUp::Start() {
-    wasActive = true;
     if (automatic && instant == Instant::OnStart) Pop();
 }
 
-void PopUp::Update() {
-    // Components have no enable notice; an Update after a pause in
-    // activity is the node coming back.
-    if (!wasActive && automatic && instant == Instant::OnEnable) Pop();
-    wasActive = true;
+void PopUp::OnEnable() {
+    if (automatic && instant == Instant::OnEnable) Pop();
 }
 
 void PopUp::Pop() {
@@ -58,7 +54,6 @@ void PopUp::Hide() {
     Tween::Scale(node, glm::vec3(0.0f), m_easeOutDuration, easeOut, {.onComplete = [this] {
                      onHided.Invoke();
                      node->SetActive(false);
-                     wasActive = false;
                  }});
 }
 

@@ -44,11 +44,7 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
-    // The node became active again (PopUp checks this itself each frame).
-    void Update() override;
-
-private:
-    bool wasActive = false;
+    void OnEnable() override;
 };
 
 } // namespace ostrane::toolbox

@@ -23,6 +23,18 @@
 #include "toolbox/presentation/StartupEvents.h"
 #include "toolbox/presentation/UIScreenFade.h"
 #include "toolbox/presentation/VersionVisualizer.h"
+#include "toolbox/presentation/ChangeRenderQueue.h"
+#include "toolbox/presentation/EnableByDevice.h"
+#include "toolbox/presentation/EventOnKeyboardInput.h"
+#include "toolbox/presentation/EventOnTap.h"
+#include "toolbox/presentation/ExternalLinks.h"
+#include "toolbox/presentation/OverlayScreenFade.h"
+#include "toolbox/presentation/PlayRandomClipWhenEnabled.h"
+#include "toolbox/presentation/Screenshot.h"
+#include "toolbox/presentation/SetActiveOnPlatform.h"
+#include "toolbox/presentation/ShowFramerate.h"
+#include "toolbox/presentation/ToggleNodes.h"
+#include "toolbox/presentation/WindowCommands.h"
 
 namespace ostrane::toolbox {
 
@@ -141,6 +153,54 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Type<VersionVisualizer>("VersionVisualizer")
         .Field("prefix", &VersionVisualizer::prefix)
         .Field("suffix", &VersionVisualizer::suffix);
+
+    ComponentRegistry::Type<OverlayScreenFade>("OverlayScreenFade")
+        .Field("fadeTime", &OverlayScreenFade::m_fadeTime)
+        .Field("fadeColor", &OverlayScreenFade::m_fadeColor)
+        .Field("fadeOnStart", &OverlayScreenFade::fadeOnStart)
+        .Field("parentIsNotDestructible", &OverlayScreenFade::parentIsNotDestructible)
+        .Field("onFadeIn", &OverlayScreenFade::onFadeIn)
+        .Field("onFadeOut", &OverlayScreenFade::onFadeOut)
+        .Method("SetUIFade", &OverlayScreenFade::SetUIFade)
+        .Method("SetFadeLevel", &OverlayScreenFade::SetFadeLevel);
+    ComponentRegistry::Type<ChangeRenderQueue>("ChangeRenderQueue").Field("renderQueue", &ChangeRenderQueue::renderQueue);
+    ComponentRegistry::Type<PlayRandomClipWhenEnabled>("PlayRandomClipWhenEnabled")
+        .Field("randomPitchRange", &PlayRandomClipWhenEnabled::randomPitchRange)
+        .Field("destroyAfterEnable", &PlayRandomClipWhenEnabled::destroyAfterEnable)
+        .Field("clips", &PlayRandomClipWhenEnabled::clipPaths);
+    ComponentRegistry::Type<SetActiveOnPlatform>("SetActiveOnPlatform")
+        .Field("platform", &SetActiveOnPlatform::platform)
+        .Field("activate", &SetActiveOnPlatform::activate)
+        .Field("deactivate", &SetActiveOnPlatform::deactivate)
+        .Method("DisableActivation", &SetActiveOnPlatform::DisableActivation);
+    ComponentRegistry::Type<EnableByDevice>("EnableByDevice")
+        .Field("forceDevice", &EnableByDevice::forceDevice)
+        .Field("forcedDevice", &EnableByDevice::forcedDevice);
+    ComponentRegistry::Type<Screenshot>("Screenshot").Field("superSize", &Screenshot::superSize).Call("Take", [](Screenshot& s, const MethodArgument&) { s.Take(); });
+    ComponentRegistry::Type<debugutility::ShowFramerate>("ShowFramerate").Field("updateInterval", &debugutility::ShowFramerate::updateInterval);
+    ComponentRegistry::Type<debugutility::ToggleNodes>("ToggleNodes")
+        .Field("nodes", &debugutility::ToggleNodes::nodes)
+        .Method("Toggle", &debugutility::ToggleNodes::Toggle);
+    ComponentRegistry::Type<EventOnKeyboardInput>("EventOnKeyboardInput")
+        .Field("keyCode", &EventOnKeyboardInput::keyCode)
+        .Field("onInputReceived", &EventOnKeyboardInput::onInputReceived);
+    ComponentRegistry::Type<EventOnTap>("EventOnTap").Field("onInputReceived", &EventOnTap::onInputReceived);
+    ComponentRegistry::Type<windows::WindowCommands>("WindowCommands")
+        .Method("MinimizeWindow", &windows::WindowCommands::MinimizeWindow)
+        .Method("QuitApplication", &windows::WindowCommands::QuitApplication);
+    ComponentRegistry::Type<ExternalLinks>("ExternalLinks")
+        .Field("privacyPolicy", &ExternalLinks::privacyPolicy)
+        .Field("tersAndConditions", &ExternalLinks::tersAndConditions)
+        .Field("supportEmail", &ExternalLinks::supportEmail)
+        .Field("instagram", &ExternalLinks::instagram)
+        .Field("facebook", &ExternalLinks::facebook)
+        .Field("twitter", &ExternalLinks::twitter)
+        .Method("OpenInstagram", &ExternalLinks::OpenInstagram)
+        .Method("OpenFacebook", &ExternalLinks::OpenFacebook)
+        .Method("OpenTwitter", &ExternalLinks::OpenTwitter)
+        .Method("OpenPolicy", &ExternalLinks::OpenPolicy)
+        .Method("OpenTerms", &ExternalLinks::OpenTerms)
+        .Method("OpenSupport", &ExternalLinks::OpenSupport);
 
     engine::StateMachineBehaviour::Register("AckOnStateEnter", [](const nlohmann::json&) { return std::make_unique<AckOnStateEnter>(); });
     engine::StateMachineBehaviour::Register("AckOnStateExit", [](const nlohmann::json&) { return std::make_unique<AckOnStateExit>(); });

@@ -13,6 +13,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
 #include "engine/xr/Headset.h"
+#include "toolbox/presentation/BuildConfigurations.h"
 #include "toolbox/presentation/BuildVersion.h"
 #include "toolbox/presentation/CustomAccessList.h"
 #include "toolbox/presentation/EnumUtility.h"
@@ -33,7 +34,9 @@ TEST(ListUtilityRules, RandomPicksAvoidTheLastAndSublistsKeepOrder) {
     std::optional<int> last;
     for (int i = 0; i < 200; ++i) {
         const int pick = ListUtility::GetRandomItem(&list, last);
-        if (last) ASSERT_NE(pick, *last);
+        if (last) {
+            ASSERT_NE(pick, *last);
+        }
         last = pick;
     }
     const std::vector<int> one = {9};
@@ -262,4 +265,23 @@ TEST_F(PresentationTest, AcknowledgementsOnEnterExitAndCompletionInOrder) {
     EXPECT_EQ(acks[3], "Run 0.000000");
     EXPECT_EQ(acks[4], "Run 1.000000");
     EXPECT_FALSE(Logged("Ack doesn't have a receiver!"));
+}
+
+TEST(BuildConfigurationList, SetAddCloneRemove) {
+    BuildConfigurations list;
+    list.AddConfiguration();
+    BuildConfiguration beta;
+    beta.configurationName = "Beta";
+    beta.version.SetVersion(1, 2, 0);
+    list.AddConfiguration(beta);
+    list.CloneConfiguration(beta);
+    EXPECT_EQ(list.configurationNameList(), (std::vector<std::string>{"New Configuration", "Beta", "Beta"}));
+    list.SetConfiguration(beta);
+    EXPECT_EQ(list.setConfigurationIndex(), 1);
+    EXPECT_EQ(list.setConfiguration().version.ToString(), "1.2.0");
+    list.SetConfiguration(7);   // outside: stored, the set one stays
+    EXPECT_EQ(list.setConfigurationIndex(), 7);
+    EXPECT_EQ(list.setConfiguration().configurationName, "Beta");
+    list.RemoveConfiguration(beta);   // the first equal entry only
+    EXPECT_EQ(list.configurationNameList(), (std::vector<std::string>{"New Configuration", "Beta"}));
 }

@@ -31,7 +31,10 @@ struct Shots : ::testing::Test {
     std::string Command(const std::string& name, const std::string& script) {
         const fs::path file = dir / (name + ".script");
         std::ofstream(file) << "clock real\n" << script;
-        const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + ALTUVO_EXE +
+        // In a sanitizer build the Mesa driver's allocations kept past exit
+        // would fail the run (see tests/support/NoLeakCheck.cpp): leak checks
+        // are off for the child, the other checks stay on.
+        const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 '") + ALTUVO_EXE +
                                 "' --scene Toolkit --size 600x1000 --safe-insets 0,60,0,40 --dt 0.0166667 --data-dir '" +
                                 (dir / (name + "-data")).string() + "' --script '" + file.string() + "' > '" +
                                 (dir / (name + ".log")).string() + "' 2>&1";
