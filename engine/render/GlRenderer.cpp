@@ -84,6 +84,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     std::uint64_t revision = 0;
     GLsizei indexCount = 0;
+    GLsizeiptr vertexBytes = -1, indexBytes = -1;   // sizes of the buffers' storage
 };
 
 struct GpuTexture {
@@ -97,6 +98,7 @@ constexpr std::uint64_t kTextureIdleFrames = 3600;
 } // namespace
 
 struct GlRenderer::Impl {
+    std::uint64_t meshStorageAllocations = 0, meshInPlaceUploads = 0;
     GLuint program = 0;
     GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uUvScale = -1, uUvOffset = -1, uTexture = -1,
           uColor = -1, uLit = -1, uLightCount = -1, uLightDirection = -1, uLightColor = -1, uAmbient = -1;
@@ -205,11 +207,20 @@ struct GlRenderer::Impl {
             if (mesh.triangles[t] < n && mesh.triangles[t + 1] < n && mesh.triangles[t + 2] < n)
                 indices.insert(indices.end(), {mesh.triangles[t], mesh.triangles[t + 1], mesh.triangles[t + 2]});
         glBindVertexArray(g.vao);
+        // A mesh edited in place with the same counts (a rebuilt wire) keeps
+        // its buffers' storage and only has it overwritten.
+        const auto vertexBytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
+        const auto indexBytes = static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t));
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
+        if (vertexBytes == g.vertexBytes && vertexBytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, data.data());
+        else glBufferData(GL_ARRAY_BUFFER, vertexBytes, data.data(), GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                     indices.data(), GL_DYNAMIC_DRAW);
+        if (indexBytes == g.indexBytes && indexBytes > 0) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, indices.data());
+        else glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, indices.data(), GL_DYNAMIC_DRAW);
+        if (vertexBytes == g.vertexBytes && indexBytes == g.indexBytes && vertexBytes > 0 && indexBytes > 0) ++meshInPlaceUploads;
+        else ++meshStorageAllocations;
+        g.vertexBytes = vertexBytes;
+        g.indexBytes = indexBytes;
         constexpr GLsizei stride = 8 * sizeof(float);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -474,5 +485,8 @@ std::shared_ptr<Texture> GlRenderer::ReadFrame() {
     t->source = "frame";
     return t;
 }
+
+std::uint64_t GlRenderer::MeshStorageAllocations() const { return impl->meshStorageAllocations; }
+std::uint64_t GlRenderer::MeshInPlaceUploads() const { return impl->meshInPlaceUploads; }
 
 } // namespace engine

@@ -34,6 +34,10 @@ public:
     // Counters of the last frame, for benchmarks and tests.
     int lastDrawCalls = 0;
     int lastTriangles = 0;
+    // Mesh uploads so far that (re)allocated buffer storage, and those that
+    // overwrote a mesh's storage in place (same vertex and index counts).
+    std::uint64_t MeshStorageAllocations() const;
+    std::uint64_t MeshInPlaceUploads() const;
 
 protected:
     void BeginFrame() override;

@@ -15,6 +15,7 @@
 #include "toolbox/presentation/PauseManager.h"
 #include "toolbox/presentation/PlaySound.h"
 #include "toolbox/presentation/PopUp.h"
+#include "toolbox/presentation/PoseAndPathComponents.h"
 #include "toolbox/presentation/QuitApplication.h"
 #include "toolbox/presentation/ReceiveAck.h"
 #include "toolbox/presentation/SceneLoader.h"
@@ -206,6 +207,7 @@ void RegisterPresentationComponents() {
     engine::StateMachineBehaviour::Register("AckOnStateCompletion",
                                             [](const nlohmann::json&) { return std::make_unique<AckOnStateCompletion>(); });
     engine::StateMachineBehaviour::Register("PlaySound", &PlaySound::FromJson);
+    RegisterPoseAndPathComponents();
 }
 
 } // namespace ostrane::toolbox
