@@ -25,6 +25,8 @@
 #include "game/RagdollManager.h"
 #include "menu/LanguageManager.h"
 #include "menu/MousePointerManager.h"
+#include "menu/ScreenShape.h"
+#include "game/TextFit.h"
 #include "menu/SoundManager.h"
 
 using engine::GUI;
@@ -37,6 +39,7 @@ namespace {
 constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kBarHeight = 0.027f;       // of h, each of the two yellow bars
 constexpr int kMenuDepth = 4;              // game overlays with a smaller depth draw over the menu
+constexpr int kTurnDepth = -1000;          // the turn-your-device screen lies over everything
 constexpr const char* kEmptyScene = "Empty";
 constexpr const char* kNoticeKey = "NewMessageReaded";
 
@@ -54,6 +57,7 @@ void SetBackground(engine::GUIStyle& style, const engine::TexturePtr& texture) {
 
 engine::TexturePtr LoadTexture(const char* resourcePath) {
     engine::TexturePtr texture = engine::Texture::Load(resourcePath);
+    if (texture) texture->wrap = engine::Texture::Wrap::Clamp;   // never tiled: no edge bleeding from the far side
     if (!texture) engine::Log::Warning(std::string("MainScreen: image \"") + resourcePath + "\" is missing; nothing is drawn for it");
     return texture;
 }
@@ -185,6 +189,7 @@ void MainScreen::OnDestroy() {
 }
 
 void MainScreen::Update() {
+    TurnPause();
     const float dt = engine::Time::deltaTime;
     timer += 0.02f * dt;
     inOut.Update(dt);
@@ -196,6 +201,11 @@ void MainScreen::Update() {
 
 void MainScreen::OnGUI() {
     GUI::skin = guiSkin.get();
+    if (turnPaused || ScreenShape::NeedsTurn(GUI::ScreenWidth(), GUI::ScreenHeight())) {
+        TurnScreen();
+        GUI::color = kWhite;
+        return;
+    }
     GUI::depth = kMenuDepth;
     // Under the start-up cover there is nothing to see; not drawing the
     // screens then also keeps a development start's game scene free of them.
@@ -218,6 +228,66 @@ void MainScreen::OnGUI() {
     WaitScreen();
     if (showTerms) TermsConditions();
     GUI::color = kWhite;
+}
+
+// --- Window shape -------------------------------------------------------------------
+
+void MainScreen::TurnPause() {
+    const bool narrow = ScreenShape::NeedsTurn(static_cast<float>(engine::Input::screenWidth),
+                                               static_cast<float>(engine::Input::screenHeight));
+    if (narrow && !turnPaused) {
+        // Game time stands still: the crash, the replay, the cover and every
+        // timed sequence go on from the same instant once it is landscape.
+        pausedTimeScale = engine::Time::timeScale;
+        engine::Time::timeScale = 0.0f;
+        turnPaused = true;
+        engine::Log::Info("MainScreen: the window is narrower than landscape; the game waits until it is turned");
+    } else if (!narrow && turnPaused) {
+        engine::Time::timeScale = pausedTimeScale;
+        turnPaused = false;
+    }
+    // Nothing behind the notice may be pressed or dragged.
+    if (turnPaused) engine::Input::Discard();
+}
+
+void MainScreen::TurnScreen() {
+    const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
+    engine::GUISkin& skin = GUI::CurrentSkin();
+    GUI::depth = kTurnDepth;
+    GUI::color = kWhite;
+    YellowLabels();
+    MenuFrame();
+    // Measured on the short side, so it reads the same on a phone held
+    // upright and on a tall desktop window.
+    const float u = std::min(w, h);
+    Utility::DrawQuadTexture(0.5f * w, 0.18f * h, 0.6f * u, logo.get(), 1.0f, 0.5f);
+
+    // A phone upright, an arrow, the same phone on its side.
+    const float cy = 0.42f * h;
+    auto outline = [&](float cx, float width, float height) {
+        const float t = 0.018f * u;
+        const float x = cx - width * 0.5f, y = cy - height * 0.5f;
+        GUI::DrawTexture(Rect{x, y, width, t}, bar.get());
+        GUI::DrawTexture(Rect{x, y + height - t, width, t}, bar.get());
+        GUI::DrawTexture(Rect{x, y, t, height}, bar.get());
+        GUI::DrawTexture(Rect{x + width - t, y, t, height}, bar.get());
+    };
+    outline(0.5f * w - 0.25f * u, 0.16f * u, 0.3f * u);
+    outline(0.5f * w + 0.25f * u, 0.3f * u, 0.16f * u);
+    for (int i = 0; i < 3; ++i) {
+        const float s = 0.035f * u * static_cast<float>(3 - i) / 3.0f;
+        GUI::DrawTexture(Rect{0.5f * w - 0.06f * u + 0.05f * u * static_cast<float>(i), cy - s * 0.5f, 0.03f * u, s},
+                         bar.get());
+    }
+
+    skin.label.alignment = engine::TextAnchor::UpperCenter;
+    skin.label.fontSize = static_cast<int>(0.075f * u);
+    GUI::SetNextControlName("TurnDevice");
+    WrappedLabel(Rect{0.05f * w, 0.6f * h, 0.9f * w, 0.2f * h}, Text("Turn_Device"), skin.label);
+    if (IsGameScene(engine::SceneManager::ActiveName())) {
+        skin.label.fontSize = static_cast<int>(0.05f * u);
+        WrappedLabel(Rect{0.05f * w, 0.82f * h, 0.9f * w, 0.1f * h}, Text("Turn_Paused"), skin.label);
+    }
 }
 
 // --- Start-up ---------------------------------------------------------------------
@@ -472,12 +542,35 @@ engine::GUIStyle Unwrapped(const engine::GUIStyle& style) {
 
 } // namespace
 
+int MainScreen::FittedFontSize(const Rect& rect, std::string_view text, const engine::GUIStyle& style) {
+    if (!style.wordWrap) return TextFit::FontSize(text, style, rect);
+    // The lines as BreakLines makes them must fit, not the style's own
+    // wrapping: the largest size whose broken lines are no wider and no
+    // taller than the box.
+    engine::GUIStyle probe = style;
+    auto fits = [&](int size) {
+        probe.fontSize = size;
+        return TextFit::Fits(CachedBreak(text, probe, rect.width), Unwrapped(probe), rect);
+    };
+    int high = style.EffectiveFontSize();
+    if (fits(high)) return high;
+    int low = 6;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        if (fits(mid)) low = mid;
+        else high = mid;
+    }
+    return low;
+}
+
 void MainScreen::WrappedLabel(const Rect& rect, std::string_view text, const engine::GUIStyle& style) {
+    engine::GUIStyle fitted = style;
+    fitted.fontSize = FittedFontSize(rect, text, style);
     if (!style.wordWrap) {
-        GUI::Label(rect, text, style);
+        GUI::Label(rect, text, fitted);
         return;
     }
-    GUI::Label(rect, CachedBreak(text, style, rect.width), Unwrapped(style));
+    GUI::Label(rect, CachedBreak(text, fitted, rect.width), Unwrapped(fitted));
 }
 
 float MainScreen::WrappedHeight(std::string_view text, const engine::GUIStyle& style, float width) {
@@ -577,7 +670,7 @@ void MainScreen::NewMessage() {
     MenuFrame();
     skin.label.alignment = engine::TextAnchor::UpperLeft;
     skin.label.fontSize = Font(0.054f);
-    WrappedLabel(Rect{0.09f * w, 0.09f * h, w - 0.18f * w, h}, Text("NewMessage"), skin.label);
+    WrappedLabel(Rect{0.09f * w, 0.09f * h, w - 0.18f * w, 0.71f * h}, Text("NewMessage"), skin.label);   // above NEXT
     if (showTerms) return;
     if (StandardButton(0.82f * h, "Button_Next") && !firstPressed) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
@@ -633,12 +726,16 @@ void MainScreen::DimmedWindow(float a, float b) const {
 void MainScreen::TermsConditions() {
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
-    const float a = 1.35f * h, b = a / 1.58f;
+    // As wide as the screen allows on a 4:3 window; the text area follows
+    // the window's top edge.
+    const float a = ScreenShape::FitWidth(1.35f * h, w), b = a / 1.58f;
+    const float top = (h - b) * 0.5f + 0.017f * h;   // 0.09 h at the full size
     DimmedWindow(a, b);
 
     // Measured with the font of the previous pass; the sizes only grow, so
     // the scroll range never jumps back while the text is read.
     engine::GUIStyle& textStyle = skin.CustomStyle(termsTextStyle);
+    textStyle.fontSize = Font(0.05f);   // measured at the size it is drawn with
     const std::string text = Text("TermsConditions");
     const float textWidth = 0.97f * a;
     maxWidth = std::max(maxWidth, textWidth);
@@ -648,10 +745,10 @@ void MainScreen::TermsConditions() {
     const float visibleHeight = 0.79f * b;
     if (engine::Input::GetMouseButton(0))
         scrollPosition.y = ScrollTerms(scrollPosition.y, MousePointerManager::axis.y, maxHeight, visibleHeight);
-    scrollPosition = GUI::BeginScrollView(Rect{x0, 0.09f * h, 0.97f * a, visibleHeight}, scrollPosition,
-                                          Rect{x0, 0.09f * h, 0.83f * a, maxHeight});
+    scrollPosition = GUI::BeginScrollView(Rect{x0, top, 0.97f * a, visibleHeight}, scrollPosition,
+                                          Rect{x0, top, 0.83f * a, maxHeight});
     textStyle.fontSize = Font(0.05f);
-    WrappedLabel(Rect{x0, 0.09f * h, maxWidth, maxHeight}, text, textStyle);
+    WrappedLabel(Rect{x0, top, maxWidth, maxHeight}, text, textStyle);
     GUI::EndScrollView();
 
     if (StandardButton(0.79f * h, "Button_Close")) {
@@ -679,7 +776,7 @@ void MainScreen::ProfileScreen() {
     skin.label.fontSize = Font(0.054f * 0.76f);
     WrappedLabel(Rect{0.0f, 0.117f * h, w, 0.1f * h}, Text("Profile_Attention"), skin.label);
     skin.label.fontSize = Font(0.054f);
-    WrappedLabel(Rect{w * 0.5f - 0.4f * h, 0.21f * h, 0.8f * h, 1.5f * h}, Text("Profile_Gender"), skin.label);
+    WrappedLabel(Rect{w * 0.5f - 0.4f * h, 0.21f * h, 0.8f * h, 0.085f * h}, Text("Profile_Gender"), skin.label);   // above the avatars
 
     // The chosen avatar in full colour and slightly larger.
     const float d = 0.21f * h;
@@ -699,7 +796,11 @@ void MainScreen::ProfileScreen() {
 
     GUI::color = kWhite;
     skin.label.alignment = engine::TextAnchor::UpperRight;
-    WrappedLabel(Rect{w * 0.5f - 1.782f * h, 0.59f * h, 2.0f * h, 0.2f * h}, Text("Profile_Flight"), skin.label);
+    // Ends just left of the entry box; on a 4:3 window it starts at the
+    // screen's margin instead of past the left edge.
+    const float flightLeft = std::max(0.03f * h, w * 0.5f - 1.782f * h);
+    WrappedLabel(Rect{flightLeft, 0.59f * h, w * 0.5f + 0.218f * h - flightLeft, 0.2f * h}, Text("Profile_Flight"),
+                 skin.label);
 
     const Rect entry{w * 0.5f + 0.26f * h, 0.607f * h, 0.17f * h, 0.08f * h};
     skin.textField.fontSize = Font(0.054f);
@@ -774,11 +875,12 @@ void MainScreen::PresentationScreen() {
     if (presScreenShowed) return;
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
-    const float a = 1.32f * h, b = a / 1.58f;
+    const float a = ScreenShape::FitWidth(1.32f * h, w), b = a / 1.58f;
     DimmedWindow(a, b);
     Utility::DrawQuadTexture(0.5f * w, 0.3f * h, 0.99f * h, planeSmoke.get(), 1.0f, 0.5f);
     skin.label.fontSize = Font(0.057f);
-    WrappedLabel(Rect{(w - a) * 0.5f, 0.54f * h, a, b}, Text("Presentation"), skin.label);
+    // Down to NEXT, not the window's height below the text's top.
+    WrappedLabel(Rect{(w - a) * 0.5f + 0.01f * h, 0.54f * h, a - 0.02f * h, 0.21f * h}, Text("Presentation"), skin.label);
 
     if (StandardButton(0.76f * h, "Button_Next")) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
@@ -794,11 +896,12 @@ void MainScreen::PresentationSecondScreen() {
     presentationSecondTime += engine::Time::deltaTime;
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
-    const float a = 1.3f * h, b = 1.38f * h * 0.5f;
+    const float a = ScreenShape::FitWidth(1.3f * h, w), b = 1.38f * h * 0.5f;
     DimmedWindow(a, b);
     Utility::DrawQuadTexture(0.5f * w, 0.35f * h, 0.44f * h, seatB.get(), 1.0f, 1.0f);
     skin.label.fontSize = Font(0.06f);
-    WrappedLabel(Rect{(w - a) * 0.5f, 0.529f * h, a, b}, Text("Presentation2"), skin.label);
+    WrappedLabel(Rect{(w - a) * 0.5f + 0.01f * h, 0.529f * h, a - 0.02f * h, 0.185f * h}, Text("Presentation2"),
+                 skin.label);
 
     const int levelSolved = ProfileManager::levelSolved;
     skin.button.fontSize = Font(0.045f);

@@ -151,6 +151,8 @@ public:
     float maxWidth = 0.0f;         // largest measured width of the terms text, GUI pixels
     float maxHeight = 0.0f;        // largest measured height of the terms text, GUI pixels
     bool startedUp = false;        // the start-up sequence has uncovered the menu
+    bool turnPaused = false;       // the window is too narrow: the game waits behind the turn screen
+    float pausedTimeScale = 1.0f;  // the game's time scale before that pause
 
     // --- Operations ---
     // Starts the profile upload on this object, so it goes on while a game
@@ -181,6 +183,9 @@ public:
     void TermsConditions();
     void HelpMessages();
     void WaitScreen();
+    // A portrait (or nearly square) window: the game pauses behind a screen
+    // asking to turn the device or widen the window.
+    void TurnScreen();
 
     // --- Lifecycle ---
     void Awake() override;
@@ -196,6 +201,7 @@ private:
     void HelpTriggers();
     void KeyboardCompletion();
     void ResetVisit();
+    void TurnPause();
 
     // Drawing conventions shared by the screens.
     void MenuFrame() const;
@@ -219,6 +225,9 @@ public:
     // the style's own wrapping, so each line sits where the alignment puts it
     // even in texts with several paragraphs.
     static void WrappedLabel(const engine::Rect& rect, std::string_view text, const engine::GUIStyle& style);
+    // The font size WrappedLabel draws with: the style's, or the largest
+    // smaller one at which the text fits inside rect.
+    static int FittedFontSize(const engine::Rect& rect, std::string_view text, const engine::GUIStyle& style);
     // Height of the text as WrappedLabel lays it out at `width`.
     static float WrappedHeight(std::string_view text, const engine::GUIStyle& style, float width);
 

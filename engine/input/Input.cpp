@@ -123,6 +123,15 @@ void Input::SetScreen(int width, int height, float dotsPerInch) {
     dpi = dotsPerInch > 0.0f ? dotsPerInch : 0.0f;
 }
 
+void Input::Discard() {
+    buttons = {};
+    keys = {};
+    touches.clear();
+    inputString.clear();
+    mouseDelta = {0.0f, 0.0f};
+    frameStartPosition = mousePosition;
+}
+
 void Input::Reset() {
     buttons = {};
     keys = {};

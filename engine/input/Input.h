@@ -74,6 +74,12 @@ public:
     static void TouchUp(long long fingerId, glm::vec2 position, bool canceled = false);
     static void SetScreen(int width, int height, float dotsPerInch);
 
+    // Forgets this frame's pointer, touch and key input (transitions,
+    // held buttons, typed text, movement), for a frame whose input nothing
+    // may act on (a paused game behind a full-screen notice). The pointer
+    // position and the screen stay.
+    static void Discard();
+
     // Everything back to the start-up state (tests, shutdown).
     static void Reset();
 
