@@ -29,6 +29,10 @@ Key ToKey(const SDL_Keysym& keysym) {
     case SDLK_LEFT: return Key::LeftArrow;
     case SDLK_HOME: return Key::Home;
     case SDLK_END: return Key::End;
+    case SDLK_LCTRL: return Key::LeftControl;
+    case SDLK_RCTRL: return Key::RightControl;
+    case SDLK_LALT: return Key::LeftAlt;
+    case SDLK_RALT: return Key::RightAlt;
     default: return Key::None;
     }
 }
