@@ -14,7 +14,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Event.h"
 #include "engine/gui/GUI.h"
+#include "engine/input/Clipboard.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/input/Input.h"
 #include "engine/input/Key.h"
 #include "engine/input/TouchScreenKeyboard.h"
@@ -42,6 +45,8 @@ constexpr int kMenuDepth = 4;              // game overlays with a smaller depth
 constexpr int kTurnDepth = -1000;          // the turn-your-device screen lies over everything
 constexpr const char* kEmptyScene = "Empty";
 constexpr const char* kNoticeKey = "NewMessageReaded";
+constexpr const char* kVolumeKey = "SoundVolume";   // 0..1
+constexpr const char* kMutedKey = "SoundMuted";     // 1 muted
 
 glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
@@ -129,7 +134,9 @@ void MainScreen::ValidateFlight(std::string& flightInsert, std::int32_t& flight)
 float MainScreen::ScrollTerms(float scrollY, float axisY, float contentHeight, float visibleHeight) {
     // A text shorter than the window does not scroll at all.
     const float bottom = std::max(0.0f, contentHeight - visibleHeight);
-    return std::clamp(scrollY - 0.25f * axisY, 0.0f, bottom);
+    // The drag is applied on each of a frame's passes: a third each, so the
+    // text moves exactly as far as the pointer.
+    return std::clamp(scrollY - axisY / static_cast<float>(GUI::passesPerFrame), 0.0f, bottom);
 }
 
 float MainScreen::HelpScale(float ratio) {
@@ -181,6 +188,7 @@ void MainScreen::Start() {
     // that already replaced the first scene (a development start straight
     // into a game scene) keeps the scene it chose.
     if (engine::SceneManager::ActiveName() == firstSceneName) engine::SceneManager::LoadScene(kEmptyScene);
+    LoadVolume();
     StartSequence(StartUp());
 }
 
@@ -190,6 +198,11 @@ void MainScreen::OnDestroy() {
 
 void MainScreen::Update() {
     TurnPause();
+    if (engine::Input::GetKeyDown(engine::Key::M) && !engine::GUI::HasKeyboardFocus()) {
+        muted = !muted;
+        ApplyVolume();
+        SaveVolume();
+    }
     const float dt = engine::Time::deltaTime;
     timer += 0.02f * dt;
     inOut.Update(dt);
@@ -413,6 +426,7 @@ void MainScreen::ResetVisit() {
     ageInsert.clear();
     flightInsert.clear();
     keyBoard.reset();
+    ProfileManager::linkNotOpened.clear();
     presScreenShowed = false;
     presScreenSecondShowed = false;
     helpMessageFader = Utility::Fader(1.0f, Directions::up, 1.0f);
@@ -435,6 +449,7 @@ void MainScreen::LogEvent(LogType logType) const {
 
 void MainScreen::BackKey() {
     if (!allowEscPress || !engine::Input::GetKeyDown(engine::Key::Escape) || !CoverIsAway()) return;
+    if (menuState == MenuState::Info && linkBoxOpen()) return;   // the back key closes the link's box first
     // Each test sees the state the one before left.
     if (!isKilled && menuState == MenuState::First && !showTerms) {
         isKilled = true;
@@ -600,7 +615,142 @@ bool MainScreen::StandardButton(float top, std::string_view textKey) const {
     const float width = 0.19f * h * 2.5f;
     GUI::SetNextControlName(textKey == "Button_Close" ? "CLOSE" : "NEXT");
     return GUI::Button(Rect{(w - width) * 0.5f, top, width, 0.11f * h}, LanguageManager::GetStringItem(std::string(textKey)),
-                       style);
+                       style) ||
+           MainKeyPressed();
+}
+
+bool MainScreen::InInputPass() {
+    const engine::EventType t = engine::Event::current.type;
+    return t != engine::EventType::Layout && t != engine::EventType::Repaint;
+}
+
+bool MainScreen::MainKeyPressed() const {
+    using engine::Input;
+    using engine::Key;
+    if (!InInputPass() || linkBoxOpen()) return false;
+    // Alt+Enter belongs to full screen; Space types a blank in a text field.
+    const bool alt = Input::GetKey(Key::LeftAlt) || Input::GetKey(Key::RightAlt);
+    return (Input::GetKeyDown(Key::Return) && !alt) || (Input::GetKeyDown(Key::Space) && !GUI::HasKeyboardFocus());
+}
+
+void MainScreen::PasteFlights(const Rect& entry) {
+    using engine::Input;
+    using engine::Key;
+    if (!InInputPass()) return;
+    const bool control = Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl);
+    std::string pasted;
+    if (GUI::HasKeyboardFocus() && control && Input::GetKeyDown(Key::V)) pasted = engine::Clipboard::GetText();
+    else if (Input::GetMouseButtonDown(2) && entry.Contains(Input::mousePosition)) pasted = engine::Clipboard::GetSelection();
+    else return;
+    // Digits only; the box's own check then decides as for typed text.
+    for (char ch : pasted)
+        if (ch >= '0' && ch <= '9' && flightInsert.size() < 9) flightInsert.push_back(ch);
+}
+
+void MainScreen::LinkBox() {
+    const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
+    engine::GUISkin& skin = GUI::CurrentSkin();
+    const std::string& address = ProfileManager::linkNotOpened;
+    const float bw = ScreenShape::FitWidth(1.1f * h, w);
+    const Rect box{(w - bw) * 0.5f, 0.03f * h, bw, 0.27f * h};
+    GUI::color = kWhite;
+    GUI::Label(box, "", skin.window);
+    engine::GUIStyle text = skin.label;
+    text.alignment = engine::TextAnchor::UpperCenter;
+    text.wordWrap = true;
+    text.normal.textColor = text.hover.textColor = Rgb(236, 195, 7);
+    text.fontSize = Font(0.04f);
+    WrappedLabel(Rect{box.x + 0.03f * h, box.y + 0.03f * h, bw - 0.06f * h, 0.06f * h}, Text("Link_Failed"), text);
+    text.normal.textColor = text.hover.textColor = kWhite;
+    text.fontSize = Font(0.045f);
+    GUI::SetNextControlName("LinkAddress");
+    WrappedLabel(Rect{box.x + 0.03f * h, box.y + 0.09f * h, bw - 0.06f * h, 0.07f * h}, address, text);
+
+    engine::GUIStyle button = skin.button;
+    button.fontSize = Font(0.04f);
+    const float bwid = 0.3f * h, top = box.y + 0.175f * h;
+    GUI::SetNextControlName("LinkCopy");
+    if (GUI::Button(Rect{w * 0.5f - bwid - 0.02f * h, top, bwid, 0.07f * h}, Text("Link_Copy"), button)) {
+        SoundManager::ButtonSound(SoundManager::SoundType::Button);
+        engine::Clipboard::SetText(address);
+        engine::Clipboard::SetSelection(address);
+    }
+    GUI::SetNextControlName("LinkClose");
+    const bool close = GUI::Button(Rect{w * 0.5f + 0.02f * h, top, bwid, 0.07f * h}, Text("Button_Close"), button);
+    const bool key = InInputPass() && (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Return));
+    if (close || key) {
+        SoundManager::ButtonSound(SoundManager::SoundType::Button);
+        ProfileManager::linkNotOpened.clear();
+    }
+}
+
+void MainScreen::LoadVolume() {
+    volume = std::clamp(engine::Prefs::GetFloat(kVolumeKey, 1.0f), 0.0f, 1.0f);
+    muted = engine::Prefs::GetInt(kMutedKey, 0) == 1;
+    ApplyVolume();
+}
+
+void MainScreen::SaveVolume() const {
+    engine::Prefs::SetFloat(kVolumeKey, volume);
+    engine::Prefs::SetInt(kMutedKey, muted ? 1 : 0);
+    if (!engine::Prefs::Save()) engine::Log::Warning("MainScreen: the sound volume could not be stored yet");
+}
+
+void MainScreen::ApplyVolume() const { engine::AudioListener::volume = muted ? 0.0f : volume; }
+
+void MainScreen::VolumeControls() {
+    const float h = GUI::ScreenHeight();
+    engine::GUISkin& skin = GUI::CurrentSkin();
+    engine::GUIStyle label = skin.label;
+    label.alignment = engine::TextAnchor::MiddleCenter;
+    label.wordWrap = false;
+    label.fontSize = Font(0.04f);
+    const float x = 0.04f * h, y = 0.05f * h, s = 0.08f * h;
+    const int percent = static_cast<int>(std::lround(volume * 100.0f));
+    GUI::Label(Rect{x, y, 3.0f * s + 0.04f * h, 0.05f * h}, Text("Volume"), label);
+    engine::GUIStyle button = skin.button;
+    button.fontSize = Font(0.045f);
+    bool changed = false;
+    GUI::SetNextControlName("VolumeDown");
+    if (GUI::Button(Rect{x, y + 0.06f * h, s, s}, "-", button)) {
+        volume = std::max(0.0f, std::round(volume * 10.0f - 1.0f) / 10.0f);
+        muted = false;
+        changed = true;
+    }
+    GUI::Label(Rect{x + s + 0.02f * h, y + 0.06f * h, s, s}, muted ? "0%" : std::to_string(percent) + "%", label);
+    GUI::SetNextControlName("VolumeUp");
+    if (GUI::Button(Rect{x + 2.0f * s + 0.04f * h, y + 0.06f * h, s, s}, "+", button)) {
+        volume = std::min(1.0f, std::round(volume * 10.0f + 1.0f) / 10.0f);
+        muted = false;
+        changed = true;
+    }
+    GUI::SetNextControlName("Mute");
+    if (muted) GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.6f);
+    button.fontSize = Font(0.035f);
+    if (GUI::Button(Rect{x, y + 0.16f * h, 3.0f * s + 0.04f * h, 0.07f * h}, Text("Volume_Mute"), button)) {
+        muted = !muted;
+        changed = true;
+    }
+    GUI::color = kWhite;
+    if (changed) {
+        SoundManager::ButtonSound(SoundManager::SoundType::Button);
+        ApplyVolume();
+        SaveVolume();
+    }
+}
+
+void MainScreen::ScrollIndicator(const Rect& track, float scrollY, float contentHeight) const {
+    if (contentHeight <= track.height || track.height <= 0.0f) return;   // everything shows
+    const float shown = track.height / contentHeight;
+    const float thumb = std::max(0.08f * track.height, shown * track.height);
+    const float range = std::max(1.0f, contentHeight - track.height);
+    const float y = track.y + (track.height - thumb) * std::clamp(scrollY / range, 0.0f, 1.0f);
+    const glm::vec4 before = GUI::color;
+    GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.25f * before.a);
+    GUI::DrawTexture(track, bar.get());
+    GUI::color = before;
+    GUI::SetNextControlName("TermsScroll");
+    GUI::DrawTexture(Rect{track.x, y, track.width, thumb}, bar.get());
 }
 
 Rect MainScreen::NamedImage(std::string_view name, float x, float y, float dimension, const engine::Texture* texture,
@@ -704,10 +854,13 @@ void MainScreen::Info() {
         ProfileManager::SendFeedback();
         LogEvent(LogType::SEND_FEEDBACK);
     }
+    VolumeControls();
     if (StandardButton(0.78f * h, "Button_Close")) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
         menuState = MenuState::First;
+        ProfileManager::linkNotOpened.clear();
     }
+    if (linkBoxOpen()) LinkBox();
 }
 
 // The scene dimmed behind a framed window a wide and b high (GUI pixels),
@@ -745,11 +898,16 @@ void MainScreen::TermsConditions() {
     const float visibleHeight = 0.79f * b;
     if (engine::Input::GetMouseButton(0))
         scrollPosition.y = ScrollTerms(scrollPosition.y, MousePointerManager::axis.y, maxHeight, visibleHeight);
+    // The wheel, once a frame: three lines a notch, as desktops scroll.
+    if (InInputPass() && engine::Input::scrollDelta.y != 0.0f)
+        scrollPosition.y = std::clamp(scrollPosition.y - engine::Input::scrollDelta.y * 3.0f * static_cast<float>(textStyle.EffectiveFontSize()),
+                                      0.0f, std::max(0.0f, maxHeight - visibleHeight));
     scrollPosition = GUI::BeginScrollView(Rect{x0, top, 0.97f * a, visibleHeight}, scrollPosition,
                                           Rect{x0, top, 0.83f * a, maxHeight});
     textStyle.fontSize = Font(0.05f);
     WrappedLabel(Rect{x0, top, maxWidth, maxHeight}, text, textStyle);
     GUI::EndScrollView();
+    ScrollIndicator(Rect{x0 + 0.97f * a - 0.012f * h, top, 0.008f * h, visibleHeight}, scrollPosition.y, maxHeight);
 
     if (StandardButton(0.79f * h, "Button_Close")) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
@@ -808,6 +966,7 @@ void MainScreen::ProfileScreen() {
     if (!engine::TouchScreenKeyboard::isSupported) {
         // A desktop has a keyboard: the player types into the box itself.
         flightInsert = GUI::TextField(entry, flightInsert, -1, skin.textField);
+        PasteFlights(entry);
     } else if (GUI::Button(entry, flightInsert, skin.textField)) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
         keyBoard = engine::TouchScreenKeyboard::Open(flightInsert, engine::TouchScreenKeyboard::Type::NumberPad);
@@ -826,7 +985,7 @@ void MainScreen::ProfileScreen() {
         GUI::color = kWhite;
         return;
     }
-    if (GUI::Button(next, Text("Button_Next"), skin.button) && !profilePressed) {
+    if ((GUI::Button(next, Text("Button_Next"), skin.button) || MainKeyPressed()) && !profilePressed) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
         profilePressed = true;
         ProfileManager::gender = genderActivated;
@@ -910,7 +1069,8 @@ void MainScreen::PresentationSecondScreen() {
     if (SecondNextShown(presentationSecondTime, levelSolved)) {
         GUI::SetNextControlName("NEXT");
         if (GUI::Button(Rect{w * 0.5f - 0.175f * h, 0.72f * h, 0.35f * h, 0.09f * h}, Text("Button_Next"),
-                        skin.button)) {
+                        skin.button) ||
+            MainKeyPressed()) {
             SoundManager::ButtonSound(SoundManager::SoundType::Button);
             allowInteraction = true;
             presScreenSecondShowed = true;

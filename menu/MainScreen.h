@@ -91,8 +91,9 @@ public:
     // 0..maxFlights, and then the box is emptied.
     static void ValidateFlight(std::string& flightInsert, std::int32_t& flight);
     // The terms text after a drag: a finger moving up (axisY < 0) scrolls the
-    // text up, by a quarter of the movement per pass, never above the top nor
-    // past the point where the end meets the bottom of the visible area.
+    // text up, by a third of the frame's movement per pass (one to one over
+    // the frame's three passes), never above the top nor past the point
+    // where the end meets the bottom of the visible area.
     static float ScrollTerms(float scrollY, float axisY, float contentHeight, float visibleHeight);
     // Scale of the help box from the screen shape (0 at 4:3, 1 at 3:2 or wider).
     static float HelpScale(float ratio);
@@ -153,6 +154,8 @@ public:
     bool startedUp = false;        // the start-up sequence has uncovered the menu
     bool turnPaused = false;       // the window is too narrow: the game waits behind the turn screen
     float pausedTimeScale = 1.0f;  // the game's time scale before that pause
+    float volume = 1.0f;           // sound volume 0..1, kept in the preferences
+    bool muted = false;            // M, or the information screen's control
 
     // --- Operations ---
     // Starts the profile upload on this object, so it goes on while a game
@@ -202,6 +205,19 @@ private:
     void KeyboardCompletion();
     void ResetVisit();
     void TurnPause();
+    // Desktop conventions.
+    static bool InInputPass();
+    // Enter or Space went down: the screen's main button counts as pressed.
+    bool MainKeyPressed() const;
+    void ScrollIndicator(const engine::Rect& track, float scrollY, float contentHeight) const;
+    // Ctrl+V, or a middle click on the box, adds the digits of the pasted text.
+    void PasteFlights(const engine::Rect& entry);
+    bool linkBoxOpen() const { return !ProfileManager::linkNotOpened.empty(); }
+    void LinkBox();
+    void VolumeControls();
+    void LoadVolume();
+    void SaveVolume() const;
+    void ApplyVolume() const;
 
     // Drawing conventions shared by the screens.
     void MenuFrame() const;

@@ -90,6 +90,11 @@ void Handle(const SDL_Event& e) {
         if (button >= 0) Input::SetMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        Input::Scroll({flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)});
+        break;
+    }
     case SDL_FINGERDOWN: Input::TouchDown(static_cast<long long>(e.tfinger.fingerId), FingerPosition(e.tfinger)); break;
     case SDL_FINGERMOTION: Input::TouchMove(static_cast<long long>(e.tfinger.fingerId), FingerPosition(e.tfinger)); break;
     case SDL_FINGERUP: Input::TouchUp(static_cast<long long>(e.tfinger.fingerId), FingerPosition(e.tfinger)); break;
