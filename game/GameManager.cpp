@@ -28,6 +28,7 @@
 #include "game/RagdollManager.h"
 #include "game/ReplayManager.h"
 #include "game/ResultsOverlay.h"
+#include "game/TextFit.h"
 #include "menu/LanguageManager.h"
 #include "menu/MainScreen.h"
 #include "menu/MousePointerManager.h"
@@ -189,7 +190,15 @@ engine::Sequence GameManager::StartAnimation() {
 }
 
 void GameManager::LoadImages() {
-    auto load = [](const char* path) { return engine::Texture::Load(path); };
+    // Overlay images are never tiled. Clamped at their edges, the filtering
+    // at an image's top row does not blend in its bottom row: drawn across
+    // the screen, the panel shade (transparent at the top, dark at the
+    // bottom) otherwise leaves a dark one-pixel line over the 3D view.
+    auto load = [](const char* path) {
+        engine::TexturePtr texture = engine::Texture::Load(path);
+        if (texture) texture->wrap = engine::Texture::Wrap::Clamp;
+        return texture;
+    };
     // Every image with a word on it has an Italian form.
     if (LanguageManager::IsIT()) buttonCrash = {load("GUI/Button_Crash_IT"), load("GUI/Button_Crash_Pressed_IT")};
     else buttonCrash = {load("GUI/Button_Crash"), load("GUI/Button_Crash_Pressed")};
@@ -533,10 +542,17 @@ void GameManager::DrawDamage(float posX, float posY, float dim, int i, bool /*ma
     label.hover.textColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     label.alignment = engine::TextAnchor::UpperLeft;
     label.wordWrap = false;   // the texts carry their own line breaks
+    // A longer translation, or a narrow window, gets a smaller font rather
+    // than text past the card's border.
+    const engine::Rect titleBox{r.title.x, r.title.y, r.underline.x + r.underline.width - r.title.x, r.title.height};
     label.fontSize = r.titleFontSize;
+    label.fontSize = TextFit::FontSize(titles[i], label, titleBox);
     engine::GUI::Label(r.title, titles[i], label);
     engine::GUI::DrawTexture(r.underline, Raw(blackRect));
+    const engine::Rect hintBox{r.hint.x, r.hint.y, r.panel.x + r.panel.width - r.hint.x - 0.03f * dim,
+                               r.panel.y + r.panel.height - r.hint.y};
     label.fontSize = r.hintFontSize;
+    label.fontSize = TextFit::FontSize(tips[i], label, hintBox);
     engine::GUI::Label(r.hint, tips[i], label);
     engine::GUI::DrawTexture(r.icon, Raw(damagesSingle[i]));
 }

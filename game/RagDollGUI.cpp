@@ -1,5 +1,7 @@
 #include "game/RagDollGUI.h"
 
+#include <algorithm>
+
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
@@ -157,7 +159,12 @@ bool RagDollGUI::DrawSlider(glm::vec2 position, float dim, const engine::Texture
                             const engine::Texture* textureActive, bool left, bool up, bool isSelected, float alpha) {
     const Placement p = Place(position, dim, left, up);
     connectPoint = p.lineCentre;
-    centerButtonPoint = p.iconCentre;
+    // At an extreme pose, or on a narrow window, the icon would leave the
+    // screen; it stops at the edge and its line still points at the body.
+    const float half = 0.5f * dim;
+    const float W = engine::GUI::ScreenWidth(), H = engine::GUI::ScreenHeight();
+    centerButtonPoint = {std::clamp(p.iconCentre.x, half, std::max(half, W - half)),
+                         std::clamp(p.iconCentre.y, half, std::max(half, H - half))};
     switch (p.line) {
     case Line::RD: connect = connect_RD.get(); break;
     case Line::LD: connect = connect_LD.get(); break;

@@ -15,7 +15,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/gui/Event.h"
 #include "engine/gui/GUI.h"
+#include "engine/input/Clipboard.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/input/Input.h"
 #include "engine/input/Key.h"
 #include "engine/input/TouchScreenKeyboard.h"
@@ -26,6 +29,8 @@
 #include "game/RagdollManager.h"
 #include "menu/LanguageManager.h"
 #include "menu/MousePointerManager.h"
+#include "menu/ScreenShape.h"
+#include "game/TextFit.h"
 #include "menu/SoundManager.h"
 
 using engine::GUI;
@@ -38,8 +43,11 @@ namespace {
 constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kBarHeight = 0.027f;       // of h, each of the two yellow bars
 constexpr int kMenuDepth = 4;              // game overlays with a smaller depth draw over the menu
+constexpr int kTurnDepth = -1000;          // the turn-your-device screen lies over everything
 constexpr const char* kEmptyScene = "Empty";
 constexpr const char* kNoticeKey = "NewMessageReaded";
+constexpr const char* kVolumeKey = "SoundVolume";   // 0..1
+constexpr const char* kMutedKey = "SoundMuted";     // 1 muted
 
 glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
@@ -55,6 +63,7 @@ void SetBackground(engine::GUIStyle& style, const engine::TexturePtr& texture) {
 
 engine::TexturePtr LoadTexture(const char* resourcePath) {
     engine::TexturePtr texture = engine::Texture::Load(resourcePath);
+    if (texture) texture->wrap = engine::Texture::Wrap::Clamp;   // never tiled: no edge bleeding from the far side
     if (!texture) engine::Log::Warning(std::string("MainScreen: image \"") + resourcePath + "\" is missing; nothing is drawn for it");
     return texture;
 }
@@ -126,7 +135,9 @@ void MainScreen::ValidateFlight(std::string& flightInsert, std::int32_t& flight)
 float MainScreen::ScrollTerms(float scrollY, float axisY, float contentHeight, float visibleHeight) {
     // A text shorter than the window does not scroll at all.
     const float bottom = std::max(0.0f, contentHeight - visibleHeight);
-    return std::clamp(scrollY - 0.25f * axisY, 0.0f, bottom);
+    // The drag is applied on each of a frame's passes: a third each, so the
+    // text moves exactly as far as the pointer.
+    return std::clamp(scrollY - axisY / static_cast<float>(GUI::passesPerFrame), 0.0f, bottom);
 }
 
 float MainScreen::HelpScale(float ratio) {
@@ -179,6 +190,7 @@ void MainScreen::Start() {
     // that already replaced the first scene (a development start straight
     // into a game scene) keeps the scene it chose.
     if (engine::SceneManager::ActiveName() == firstSceneName) engine::SceneManager::LoadScene(kEmptyScene);
+    LoadVolume();
     StartSequence(StartUp());
 }
 
@@ -187,6 +199,12 @@ void MainScreen::OnDestroy() {
 }
 
 void MainScreen::Update() {
+    TurnPause();
+    if (engine::Input::GetKeyDown(engine::Key::M) && !engine::GUI::HasKeyboardFocus()) {
+        muted = !muted;
+        ApplyVolume();
+        SaveVolume();
+    }
     const float dt = engine::Time::deltaTime;
     timer += 0.02f * dt;
     inOut.Update(dt);
@@ -198,6 +216,11 @@ void MainScreen::Update() {
 
 void MainScreen::OnGUI() {
     GUI::skin = guiSkin.get();
+    if (turnPaused || ScreenShape::NeedsTurn(GUI::ScreenWidth(), GUI::ScreenHeight())) {
+        TurnScreen();
+        GUI::color = kWhite;
+        return;
+    }
     GUI::depth = kMenuDepth;
     // Under the start-up cover there is nothing to see; not drawing the
     // screens then also keeps a development start's game scene free of them.
@@ -220,6 +243,66 @@ void MainScreen::OnGUI() {
     WaitScreen();
     if (showTerms) TermsConditions();
     GUI::color = kWhite;
+}
+
+// --- Window shape -------------------------------------------------------------------
+
+void MainScreen::TurnPause() {
+    const bool narrow = ScreenShape::NeedsTurn(static_cast<float>(engine::Input::screenWidth),
+                                               static_cast<float>(engine::Input::screenHeight));
+    if (narrow && !turnPaused) {
+        // Game time stands still: the crash, the replay, the cover and every
+        // timed sequence go on from the same instant once it is landscape.
+        pausedTimeScale = engine::Time::timeScale;
+        engine::Time::timeScale = 0.0f;
+        turnPaused = true;
+        engine::Log::Info("MainScreen: the window is narrower than landscape; the game waits until it is turned");
+    } else if (!narrow && turnPaused) {
+        engine::Time::timeScale = pausedTimeScale;
+        turnPaused = false;
+    }
+    // Nothing behind the notice may be pressed or dragged.
+    if (turnPaused) engine::Input::Discard();
+}
+
+void MainScreen::TurnScreen() {
+    const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
+    engine::GUISkin& skin = GUI::CurrentSkin();
+    GUI::depth = kTurnDepth;
+    GUI::color = kWhite;
+    YellowLabels();
+    MenuFrame();
+    // Measured on the short side, so it reads the same on a phone held
+    // upright and on a tall desktop window.
+    const float u = std::min(w, h);
+    Utility::DrawQuadTexture(0.5f * w, 0.18f * h, 0.6f * u, logo.get(), 1.0f, 0.5f);
+
+    // A phone upright, an arrow, the same phone on its side.
+    const float cy = 0.42f * h;
+    auto outline = [&](float cx, float width, float height) {
+        const float t = 0.018f * u;
+        const float x = cx - width * 0.5f, y = cy - height * 0.5f;
+        GUI::DrawTexture(Rect{x, y, width, t}, bar.get());
+        GUI::DrawTexture(Rect{x, y + height - t, width, t}, bar.get());
+        GUI::DrawTexture(Rect{x, y, t, height}, bar.get());
+        GUI::DrawTexture(Rect{x + width - t, y, t, height}, bar.get());
+    };
+    outline(0.5f * w - 0.25f * u, 0.16f * u, 0.3f * u);
+    outline(0.5f * w + 0.25f * u, 0.3f * u, 0.16f * u);
+    for (int i = 0; i < 3; ++i) {
+        const float s = 0.035f * u * static_cast<float>(3 - i) / 3.0f;
+        GUI::DrawTexture(Rect{0.5f * w - 0.06f * u + 0.05f * u * static_cast<float>(i), cy - s * 0.5f, 0.03f * u, s},
+                         bar.get());
+    }
+
+    skin.label.alignment = engine::TextAnchor::UpperCenter;
+    skin.label.fontSize = static_cast<int>(0.075f * u);
+    GUI::SetNextControlName("TurnDevice");
+    WrappedLabel(Rect{0.05f * w, 0.6f * h, 0.9f * w, 0.2f * h}, Text("Turn_Device"), skin.label);
+    if (IsGameScene(engine::SceneManager::ActiveName())) {
+        skin.label.fontSize = static_cast<int>(0.05f * u);
+        WrappedLabel(Rect{0.05f * w, 0.82f * h, 0.9f * w, 0.1f * h}, Text("Turn_Paused"), skin.label);
+    }
 }
 
 // --- Start-up ---------------------------------------------------------------------
@@ -345,6 +428,7 @@ void MainScreen::ResetVisit() {
     ageInsert.clear();
     flightInsert.clear();
     keyBoard.reset();
+    ProfileManager::linkNotOpened.clear();
     presScreenShowed = false;
     presScreenSecondShowed = false;
     helpMessageFader = Utility::Fader(1.0f, Directions::up, 1.0f);
@@ -370,6 +454,7 @@ void MainScreen::BackKey() {
     // Other scenes (the toolkit's) handle the back key themselves.
     const std::string& scene = engine::SceneManager::ActiveName();
     if (scene != "Empty" && scene != "Start" && !IsGameScene(scene)) return;
+    if (menuState == MenuState::Info && linkBoxOpen()) return;   // the back key closes the link's box first
     // Each test sees the state the one before left.
     if (!isKilled && menuState == MenuState::First && !showTerms) {
         isKilled = true;
@@ -477,12 +562,35 @@ engine::GUIStyle Unwrapped(const engine::GUIStyle& style) {
 
 } // namespace
 
+int MainScreen::FittedFontSize(const Rect& rect, std::string_view text, const engine::GUIStyle& style) {
+    if (!style.wordWrap) return TextFit::FontSize(text, style, rect);
+    // The lines as BreakLines makes them must fit, not the style's own
+    // wrapping: the largest size whose broken lines are no wider and no
+    // taller than the box.
+    engine::GUIStyle probe = style;
+    auto fits = [&](int size) {
+        probe.fontSize = size;
+        return TextFit::Fits(CachedBreak(text, probe, rect.width), Unwrapped(probe), rect);
+    };
+    int high = style.EffectiveFontSize();
+    if (fits(high)) return high;
+    int low = 6;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        if (fits(mid)) low = mid;
+        else high = mid;
+    }
+    return low;
+}
+
 void MainScreen::WrappedLabel(const Rect& rect, std::string_view text, const engine::GUIStyle& style) {
+    engine::GUIStyle fitted = style;
+    fitted.fontSize = FittedFontSize(rect, text, style);
     if (!style.wordWrap) {
-        GUI::Label(rect, text, style);
+        GUI::Label(rect, text, fitted);
         return;
     }
-    GUI::Label(rect, CachedBreak(text, style, rect.width), Unwrapped(style));
+    GUI::Label(rect, CachedBreak(text, fitted, rect.width), Unwrapped(fitted));
 }
 
 float MainScreen::WrappedHeight(std::string_view text, const engine::GUIStyle& style, float width) {
@@ -512,7 +620,142 @@ bool MainScreen::StandardButton(float top, std::string_view textKey) const {
     const float width = 0.19f * h * 2.5f;
     GUI::SetNextControlName(textKey == "Button_Close" ? "CLOSE" : "NEXT");
     return GUI::Button(Rect{(w - width) * 0.5f, top, width, 0.11f * h}, LanguageManager::GetStringItem(std::string(textKey)),
-                       style);
+                       style) ||
+           MainKeyPressed();
+}
+
+bool MainScreen::InInputPass() {
+    const engine::EventType t = engine::Event::current.type;
+    return t != engine::EventType::Layout && t != engine::EventType::Repaint;
+}
+
+bool MainScreen::MainKeyPressed() const {
+    using engine::Input;
+    using engine::Key;
+    if (!InInputPass() || linkBoxOpen()) return false;
+    // Alt+Enter belongs to full screen; Space types a blank in a text field.
+    const bool alt = Input::GetKey(Key::LeftAlt) || Input::GetKey(Key::RightAlt);
+    return (Input::GetKeyDown(Key::Return) && !alt) || (Input::GetKeyDown(Key::Space) && !GUI::HasKeyboardFocus());
+}
+
+void MainScreen::PasteFlights(const Rect& entry) {
+    using engine::Input;
+    using engine::Key;
+    if (!InInputPass()) return;
+    const bool control = Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl);
+    std::string pasted;
+    if (GUI::HasKeyboardFocus() && control && Input::GetKeyDown(Key::V)) pasted = engine::Clipboard::GetText();
+    else if (Input::GetMouseButtonDown(2) && entry.Contains(Input::mousePosition)) pasted = engine::Clipboard::GetSelection();
+    else return;
+    // Digits only; the box's own check then decides as for typed text.
+    for (char ch : pasted)
+        if (ch >= '0' && ch <= '9' && flightInsert.size() < 9) flightInsert.push_back(ch);
+}
+
+void MainScreen::LinkBox() {
+    const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
+    engine::GUISkin& skin = GUI::CurrentSkin();
+    const std::string& address = ProfileManager::linkNotOpened;
+    const float bw = ScreenShape::FitWidth(1.1f * h, w);
+    const Rect box{(w - bw) * 0.5f, 0.03f * h, bw, 0.27f * h};
+    GUI::color = kWhite;
+    GUI::Label(box, "", skin.window);
+    engine::GUIStyle text = skin.label;
+    text.alignment = engine::TextAnchor::UpperCenter;
+    text.wordWrap = true;
+    text.normal.textColor = text.hover.textColor = Rgb(236, 195, 7);
+    text.fontSize = Font(0.04f);
+    WrappedLabel(Rect{box.x + 0.03f * h, box.y + 0.03f * h, bw - 0.06f * h, 0.06f * h}, Text("Link_Failed"), text);
+    text.normal.textColor = text.hover.textColor = kWhite;
+    text.fontSize = Font(0.045f);
+    GUI::SetNextControlName("LinkAddress");
+    WrappedLabel(Rect{box.x + 0.03f * h, box.y + 0.09f * h, bw - 0.06f * h, 0.07f * h}, address, text);
+
+    engine::GUIStyle button = skin.button;
+    button.fontSize = Font(0.04f);
+    const float bwid = 0.3f * h, top = box.y + 0.175f * h;
+    GUI::SetNextControlName("LinkCopy");
+    if (GUI::Button(Rect{w * 0.5f - bwid - 0.02f * h, top, bwid, 0.07f * h}, Text("Link_Copy"), button)) {
+        SoundManager::ButtonSound(SoundManager::SoundType::Button);
+        engine::Clipboard::SetText(address);
+        engine::Clipboard::SetSelection(address);
+    }
+    GUI::SetNextControlName("LinkClose");
+    const bool close = GUI::Button(Rect{w * 0.5f + 0.02f * h, top, bwid, 0.07f * h}, Text("Button_Close"), button);
+    const bool key = InInputPass() && (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Return));
+    if (close || key) {
+        SoundManager::ButtonSound(SoundManager::SoundType::Button);
+        ProfileManager::linkNotOpened.clear();
+    }
+}
+
+void MainScreen::LoadVolume() {
+    volume = std::clamp(engine::Prefs::GetFloat(kVolumeKey, 1.0f), 0.0f, 1.0f);
+    muted = engine::Prefs::GetInt(kMutedKey, 0) == 1;
+    ApplyVolume();
+}
+
+void MainScreen::SaveVolume() const {
+    engine::Prefs::SetFloat(kVolumeKey, volume);
+    engine::Prefs::SetInt(kMutedKey, muted ? 1 : 0);
+    if (!engine::Prefs::Save()) engine::Log::Warning("MainScreen: the sound volume could not be stored yet");
+}
+
+void MainScreen::ApplyVolume() const { engine::AudioListener::volume = muted ? 0.0f : volume; }
+
+void MainScreen::VolumeControls() {
+    const float h = GUI::ScreenHeight();
+    engine::GUISkin& skin = GUI::CurrentSkin();
+    engine::GUIStyle label = skin.label;
+    label.alignment = engine::TextAnchor::MiddleCenter;
+    label.wordWrap = false;
+    label.fontSize = Font(0.04f);
+    const float x = 0.04f * h, y = 0.05f * h, s = 0.08f * h;
+    const int percent = static_cast<int>(std::lround(volume * 100.0f));
+    GUI::Label(Rect{x, y, 3.0f * s + 0.04f * h, 0.05f * h}, Text("Volume"), label);
+    engine::GUIStyle button = skin.button;
+    button.fontSize = Font(0.045f);
+    bool changed = false;
+    GUI::SetNextControlName("VolumeDown");
+    if (GUI::Button(Rect{x, y + 0.06f * h, s, s}, "-", button)) {
+        volume = std::max(0.0f, std::round(volume * 10.0f - 1.0f) / 10.0f);
+        muted = false;
+        changed = true;
+    }
+    GUI::Label(Rect{x + s + 0.02f * h, y + 0.06f * h, s, s}, muted ? "0%" : std::to_string(percent) + "%", label);
+    GUI::SetNextControlName("VolumeUp");
+    if (GUI::Button(Rect{x + 2.0f * s + 0.04f * h, y + 0.06f * h, s, s}, "+", button)) {
+        volume = std::min(1.0f, std::round(volume * 10.0f + 1.0f) / 10.0f);
+        muted = false;
+        changed = true;
+    }
+    GUI::SetNextControlName("Mute");
+    if (muted) GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.6f);
+    button.fontSize = Font(0.035f);
+    if (GUI::Button(Rect{x, y + 0.16f * h, 3.0f * s + 0.04f * h, 0.07f * h}, Text("Volume_Mute"), button)) {
+        muted = !muted;
+        changed = true;
+    }
+    GUI::color = kWhite;
+    if (changed) {
+        SoundManager::ButtonSound(SoundManager::SoundType::Button);
+        ApplyVolume();
+        SaveVolume();
+    }
+}
+
+void MainScreen::ScrollIndicator(const Rect& track, float scrollY, float contentHeight) const {
+    if (contentHeight <= track.height || track.height <= 0.0f) return;   // everything shows
+    const float shown = track.height / contentHeight;
+    const float thumb = std::max(0.08f * track.height, shown * track.height);
+    const float range = std::max(1.0f, contentHeight - track.height);
+    const float y = track.y + (track.height - thumb) * std::clamp(scrollY / range, 0.0f, 1.0f);
+    const glm::vec4 before = GUI::color;
+    GUI::color = glm::vec4(1.0f, 1.0f, 1.0f, 0.25f * before.a);
+    GUI::DrawTexture(track, bar.get());
+    GUI::color = before;
+    GUI::SetNextControlName("TermsScroll");
+    GUI::DrawTexture(Rect{track.x, y, track.width, thumb}, bar.get());
 }
 
 Rect MainScreen::NamedImage(std::string_view name, float x, float y, float dimension, const engine::Texture* texture,
@@ -592,7 +835,7 @@ void MainScreen::NewMessage() {
     MenuFrame();
     skin.label.alignment = engine::TextAnchor::UpperLeft;
     skin.label.fontSize = Font(0.054f);
-    WrappedLabel(Rect{0.09f * w, 0.09f * h, w - 0.18f * w, h}, Text("NewMessage"), skin.label);
+    WrappedLabel(Rect{0.09f * w, 0.09f * h, w - 0.18f * w, 0.71f * h}, Text("NewMessage"), skin.label);   // above NEXT
     if (showTerms) return;
     if (StandardButton(0.82f * h, "Button_Next") && !firstPressed) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
@@ -627,10 +870,13 @@ void MainScreen::Info() {
         LogEvent(LogType::SEND_FEEDBACK);
     }
     Narrator::Toggle();
+    VolumeControls();
     if (StandardButton(0.78f * h, "Button_Close")) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
         menuState = MenuState::First;
+        ProfileManager::linkNotOpened.clear();
     }
+    if (linkBoxOpen()) LinkBox();
 }
 
 // The scene dimmed behind a framed window a wide and b high (GUI pixels),
@@ -649,12 +895,16 @@ void MainScreen::DimmedWindow(float a, float b) const {
 void MainScreen::TermsConditions() {
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
-    const float a = 1.35f * h, b = a / 1.58f;
+    // As wide as the screen allows on a 4:3 window; the text area follows
+    // the window's top edge.
+    const float a = ScreenShape::FitWidth(1.35f * h, w), b = a / 1.58f;
+    const float top = (h - b) * 0.5f + 0.017f * h;   // 0.09 h at the full size
     DimmedWindow(a, b);
 
     // Measured with the font of the previous pass; the sizes only grow, so
     // the scroll range never jumps back while the text is read.
     engine::GUIStyle& textStyle = skin.CustomStyle(termsTextStyle);
+    textStyle.fontSize = Font(0.05f);   // measured at the size it is drawn with
     const std::string text = Text("TermsConditions");
     const float textWidth = 0.97f * a;
     maxWidth = std::max(maxWidth, textWidth);
@@ -664,11 +914,16 @@ void MainScreen::TermsConditions() {
     const float visibleHeight = 0.79f * b;
     if (engine::Input::GetMouseButton(0))
         scrollPosition.y = ScrollTerms(scrollPosition.y, MousePointerManager::axis.y, maxHeight, visibleHeight);
-    scrollPosition = GUI::BeginScrollView(Rect{x0, 0.09f * h, 0.97f * a, visibleHeight}, scrollPosition,
-                                          Rect{x0, 0.09f * h, 0.83f * a, maxHeight});
+    // The wheel, once a frame: three lines a notch, as desktops scroll.
+    if (InInputPass() && engine::Input::scrollDelta.y != 0.0f)
+        scrollPosition.y = std::clamp(scrollPosition.y - engine::Input::scrollDelta.y * 3.0f * static_cast<float>(textStyle.EffectiveFontSize()),
+                                      0.0f, std::max(0.0f, maxHeight - visibleHeight));
+    scrollPosition = GUI::BeginScrollView(Rect{x0, top, 0.97f * a, visibleHeight}, scrollPosition,
+                                          Rect{x0, top, 0.83f * a, maxHeight});
     textStyle.fontSize = Font(0.05f);
-    WrappedLabel(Rect{x0, 0.09f * h, maxWidth, maxHeight}, text, textStyle);
+    WrappedLabel(Rect{x0, top, maxWidth, maxHeight}, text, textStyle);
     GUI::EndScrollView();
+    ScrollIndicator(Rect{x0 + 0.97f * a - 0.012f * h, top, 0.008f * h, visibleHeight}, scrollPosition.y, maxHeight);
 
     if (StandardButton(0.79f * h, "Button_Close")) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
@@ -695,7 +950,7 @@ void MainScreen::ProfileScreen() {
     skin.label.fontSize = Font(0.054f * 0.76f);
     WrappedLabel(Rect{0.0f, 0.117f * h, w, 0.1f * h}, Text("Profile_Attention"), skin.label);
     skin.label.fontSize = Font(0.054f);
-    WrappedLabel(Rect{w * 0.5f - 0.4f * h, 0.21f * h, 0.8f * h, 1.5f * h}, Text("Profile_Gender"), skin.label);
+    WrappedLabel(Rect{w * 0.5f - 0.4f * h, 0.21f * h, 0.8f * h, 0.085f * h}, Text("Profile_Gender"), skin.label);   // above the avatars
 
     // The chosen avatar in full colour and slightly larger.
     const float d = 0.21f * h;
@@ -715,7 +970,11 @@ void MainScreen::ProfileScreen() {
 
     GUI::color = kWhite;
     skin.label.alignment = engine::TextAnchor::UpperRight;
-    WrappedLabel(Rect{w * 0.5f - 1.782f * h, 0.59f * h, 2.0f * h, 0.2f * h}, Text("Profile_Flight"), skin.label);
+    // Ends just left of the entry box; on a 4:3 window it starts at the
+    // screen's margin instead of past the left edge.
+    const float flightLeft = std::max(0.03f * h, w * 0.5f - 1.782f * h);
+    WrappedLabel(Rect{flightLeft, 0.59f * h, w * 0.5f + 0.218f * h - flightLeft, 0.2f * h}, Text("Profile_Flight"),
+                 skin.label);
 
     const Rect entry{w * 0.5f + 0.26f * h, 0.607f * h, 0.17f * h, 0.08f * h};
     skin.textField.fontSize = Font(0.054f);
@@ -723,6 +982,7 @@ void MainScreen::ProfileScreen() {
     if (!engine::TouchScreenKeyboard::isSupported) {
         // A desktop has a keyboard: the player types into the box itself.
         flightInsert = GUI::TextField(entry, flightInsert, -1, skin.textField);
+        PasteFlights(entry);
     } else if (GUI::Button(entry, flightInsert, skin.textField)) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
         keyBoard = engine::TouchScreenKeyboard::Open(flightInsert, engine::TouchScreenKeyboard::Type::NumberPad);
@@ -741,7 +1001,7 @@ void MainScreen::ProfileScreen() {
         GUI::color = kWhite;
         return;
     }
-    if (GUI::Button(next, Text("Button_Next"), skin.button) && !profilePressed) {
+    if ((GUI::Button(next, Text("Button_Next"), skin.button) || MainKeyPressed()) && !profilePressed) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
         profilePressed = true;
         ProfileManager::gender = genderActivated;
@@ -790,11 +1050,12 @@ void MainScreen::PresentationScreen() {
     if (presScreenShowed) return;
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
-    const float a = 1.32f * h, b = a / 1.58f;
+    const float a = ScreenShape::FitWidth(1.32f * h, w), b = a / 1.58f;
     DimmedWindow(a, b);
     Utility::DrawQuadTexture(0.5f * w, 0.3f * h, 0.99f * h, planeSmoke.get(), 1.0f, 0.5f);
     skin.label.fontSize = Font(0.057f);
-    WrappedLabel(Rect{(w - a) * 0.5f, 0.54f * h, a, b}, Text("Presentation"), skin.label);
+    // Down to NEXT, not the window's height below the text's top.
+    WrappedLabel(Rect{(w - a) * 0.5f + 0.01f * h, 0.54f * h, a - 0.02f * h, 0.21f * h}, Text("Presentation"), skin.label);
 
     if (StandardButton(0.76f * h, "Button_Next")) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
@@ -810,11 +1071,12 @@ void MainScreen::PresentationSecondScreen() {
     presentationSecondTime += engine::Time::deltaTime;
     const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
     engine::GUISkin& skin = GUI::CurrentSkin();
-    const float a = 1.3f * h, b = 1.38f * h * 0.5f;
+    const float a = ScreenShape::FitWidth(1.3f * h, w), b = 1.38f * h * 0.5f;
     DimmedWindow(a, b);
     Utility::DrawQuadTexture(0.5f * w, 0.35f * h, 0.44f * h, seatB.get(), 1.0f, 1.0f);
     skin.label.fontSize = Font(0.06f);
-    WrappedLabel(Rect{(w - a) * 0.5f, 0.529f * h, a, b}, Text("Presentation2"), skin.label);
+    WrappedLabel(Rect{(w - a) * 0.5f + 0.01f * h, 0.529f * h, a - 0.02f * h, 0.185f * h}, Text("Presentation2"),
+                 skin.label);
 
     const int levelSolved = ProfileManager::levelSolved;
     skin.button.fontSize = Font(0.045f);
@@ -823,7 +1085,8 @@ void MainScreen::PresentationSecondScreen() {
     if (SecondNextShown(presentationSecondTime, levelSolved)) {
         GUI::SetNextControlName("NEXT");
         if (GUI::Button(Rect{w * 0.5f - 0.175f * h, 0.72f * h, 0.35f * h, 0.09f * h}, Text("Button_Next"),
-                        skin.button)) {
+                        skin.button) ||
+            MainKeyPressed()) {
             SoundManager::ButtonSound(SoundManager::SoundType::Button);
             allowInteraction = true;
             presScreenSecondShowed = true;

@@ -91,8 +91,9 @@ public:
     // 0..maxFlights, and then the box is emptied.
     static void ValidateFlight(std::string& flightInsert, std::int32_t& flight);
     // The terms text after a drag: a finger moving up (axisY < 0) scrolls the
-    // text up, by a quarter of the movement per pass, never above the top nor
-    // past the point where the end meets the bottom of the visible area.
+    // text up, by a third of the frame's movement per pass (one to one over
+    // the frame's three passes), never above the top nor past the point
+    // where the end meets the bottom of the visible area.
     static float ScrollTerms(float scrollY, float axisY, float contentHeight, float visibleHeight);
     // Scale of the help box from the screen shape (0 at 4:3, 1 at 3:2 or wider).
     static float HelpScale(float ratio);
@@ -151,6 +152,10 @@ public:
     float maxWidth = 0.0f;         // largest measured width of the terms text, GUI pixels
     float maxHeight = 0.0f;        // largest measured height of the terms text, GUI pixels
     bool startedUp = false;        // the start-up sequence has uncovered the menu
+    bool turnPaused = false;       // the window is too narrow: the game waits behind the turn screen
+    float pausedTimeScale = 1.0f;  // the game's time scale before that pause
+    float volume = 1.0f;           // sound volume 0..1, kept in the preferences
+    bool muted = false;            // M, or the information screen's control
 
     // --- Operations ---
     // Starts the profile upload on this object, so it goes on while a game
@@ -181,6 +186,9 @@ public:
     void TermsConditions();
     void HelpMessages();
     void WaitScreen();
+    // A portrait (or nearly square) window: the game pauses behind a screen
+    // asking to turn the device or widen the window.
+    void TurnScreen();
 
     // --- Lifecycle ---
     void Awake() override;
@@ -196,6 +204,20 @@ private:
     void HelpTriggers();
     void KeyboardCompletion();
     void ResetVisit();
+    void TurnPause();
+    // Desktop conventions.
+    static bool InInputPass();
+    // Enter or Space went down: the screen's main button counts as pressed.
+    bool MainKeyPressed() const;
+    void ScrollIndicator(const engine::Rect& track, float scrollY, float contentHeight) const;
+    // Ctrl+V, or a middle click on the box, adds the digits of the pasted text.
+    void PasteFlights(const engine::Rect& entry);
+    bool linkBoxOpen() const { return !ProfileManager::linkNotOpened.empty(); }
+    void LinkBox();
+    void VolumeControls();
+    void LoadVolume();
+    void SaveVolume() const;
+    void ApplyVolume() const;
 
     // Drawing conventions shared by the screens.
     void MenuFrame() const;
@@ -219,6 +241,9 @@ public:
     // the style's own wrapping, so each line sits where the alignment puts it
     // even in texts with several paragraphs.
     static void WrappedLabel(const engine::Rect& rect, std::string_view text, const engine::GUIStyle& style);
+    // The font size WrappedLabel draws with: the style's, or the largest
+    // smaller one at which the text fits inside rect.
+    static int FittedFontSize(const engine::Rect& rect, std::string_view text, const engine::GUIStyle& style);
     // Height of the text as WrappedLabel lays it out at `width`.
     static float WrappedHeight(std::string_view text, const engine::GUIStyle& style, float width);
 

@@ -345,16 +345,24 @@ engine::Sequence ProfileManager::TestPHP() {
 void ProfileManager::OpenFacebookPage() {
     const double noted = engine::Time::TimeSinceLevelLoad();
     const std::string app = engine::Settings::Get("links", "facebook_app");
-    if (!app.empty()) engine::Platform::OpenURL(app);
+    const bool appOpened = !app.empty() && engine::Platform::OpenURL(app);
     if (engine::Time::TimeSinceLevelLoad() - noted <= 1.0) {
         const std::string page = engine::Settings::Get("links", "facebook");
-        if (!page.empty()) engine::Platform::OpenURL(page);
+        if (!page.empty() && !engine::Platform::OpenURL(page) && !appOpened) {
+            engine::Log::Warning("ProfileManager: the page link could not be opened here; its address is shown on screen");
+            linkNotOpened = page;
+        }
     }
 }
 
 void ProfileManager::SendFeedback() {
     const std::string url = FeedbackUrl();
-    if (!url.empty()) engine::Platform::OpenURL(url);
+    if (!url.empty() && !engine::Platform::OpenURL(url)) {
+        engine::Log::Warning("ProfileManager: no mail program could be started; the feedback address is shown on screen");
+        std::string address = url.substr(0, url.find('?'));
+        if (address.rfind("mailto:", 0) == 0) address.erase(0, 7);
+        linkNotOpened = address;
+    }
 }
 
 std::string ProfileManager::FeedbackUrl() {

@@ -147,6 +147,9 @@ public:
     static engine::Sequence TestPHP();
     static void OpenFacebookPage();
     static void SendFeedback();
+    // The address of the last outside link that could not be opened (no
+    // opener on this machine, refused), for the menu to show; "" when none.
+    static inline std::string linkNotOpened;
     // "mailto:" + the [links] feedback address + the subject; "" without one.
     static std::string FeedbackUrl();
 

@@ -3,12 +3,16 @@
 #include <chrono>
 #include <memory>
 
+#include "app/altuvo/FramePacer.h"
+#include "engine/prefs/Prefs.h"
+
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/gui/GuiService.h"
 #include "engine/input/Input.h"
+#include "engine/input/Key.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "engine/net/WebService.h"
@@ -111,6 +115,9 @@ bool Services::InstallWindow(const CommandLine& opts) {
     }
     auto gl = engine::GlRenderer::Create(*backends.window);
     if (!gl) return false;
+    // A static menu screen is not drawn again and again; a scripted run
+    // draws every frame, so its screenshots show the frame they ask for.
+    gl->skipUnchangedFrames = opts.script.empty();
     backends.renderer = std::move(gl);
     if (!InstallScript(opts)) return false;
     if (!backends.script) {
@@ -118,18 +125,38 @@ bool Services::InstallWindow(const CommandLine& opts) {
         engine::Loop::AddService(backends.sdlInput.get());
     }
     InstallCommon(opts, false);
+    // A player's choice of full screen holds from one run to the next; a
+    // scripted run keeps the size it was given.
+    if (opts.script.empty() && engine::Prefs::GetInt(kFullscreenKey, 0) == 1) backends.window->SetFullscreen(true);
     return true;
 }
 
 void Services::WindowFrame(const CommandLine& opts) {
-    using clock = std::chrono::steady_clock;
+    using clock = FramePacer::Clock;
     static auto last = clock::now();
     const auto now = clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     if (opts.dt) dt = *opts.dt;
     if (dt > 0.1f) dt = 0.1f;   // a stall (window dragged, debugger) must not jump the game
+    engine::Window& window = *backends.window;
+    const bool visible = window.Visible();
+    backends.renderer->skipFrames = !visible;
     engine::Loop::Step(dt);
+    ToggleFullscreenOnKeys(window);
+    // A fixed frame time is a scripted clock that runs as fast as it can.
+    if (!opts.dt) FramePacer::Wait(now, window.RefreshRate(), visible);
+}
+
+void Services::ToggleFullscreenOnKeys(engine::Window& window) {
+    using engine::Input;
+    using engine::Key;
+    const bool alt = Input::GetKey(Key::LeftAlt) || Input::GetKey(Key::RightAlt);
+    if (!Input::GetKeyDown(Key::F11) && !(alt && Input::GetKeyDown(Key::Return))) return;
+    const bool fullscreen = !window.IsFullscreen();
+    window.SetFullscreen(fullscreen);
+    engine::Prefs::SetInt(kFullscreenKey, fullscreen ? 1 : 0);
+    if (!engine::Prefs::Save()) engine::Log::Warning("Services: the full-screen choice could not be stored yet");
 }
 
 bool Services::Screenshot(const std::string& file) {

@@ -36,10 +36,39 @@ bool GuiService::AttachRenderer(Renderer& target) {
     if (!GuiGlBackend::Init()) return false;
     renderer = &target;
     overlayId = target.AddOverlay([this](int w, int h) { DrawOverlay(w, h); });
+    target.overlaySignature = [] { return Signature(GUI::DrawCommands()); };
     return true;
 }
 
+std::uint64_t GuiService::Signature(const std::vector<DrawCommand>& commands) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto bytes = [&h](const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    auto rect = [&bytes](const Rect& r) {
+        const float f[4] = {r.x, r.y, r.width, r.height};
+        bytes(f, sizeof f);
+    };
+    for (const DrawCommand& c : commands) {
+        bytes(&c.kind, sizeof c.kind);
+        rect(c.rect);
+        rect(c.uv);
+        rect(c.clip);
+        bytes(&c.color, sizeof c.color);
+        bytes(&c.depth, sizeof c.depth);
+        bytes(&c.alphaBlend, sizeof c.alphaBlend);
+        bytes(&c.texture, sizeof c.texture);
+        if (c.texture) bytes(&c.texture->revision, sizeof c.texture->revision);
+        bytes(&c.fontSize, sizeof c.fontSize);
+        bytes(c.text.data(), c.text.size());
+        for (const DrawCommand::TextLine& l : c.lines) bytes(&l.position, sizeof l.position);
+    }
+    return h;
+}
+
 void GuiService::DetachRenderer() {
+    if (renderer) renderer->overlaySignature = nullptr;
     if (renderer && overlayId) renderer->RemoveOverlay(overlayId);
     renderer = nullptr;
     overlayId = 0;

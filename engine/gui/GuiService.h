@@ -7,9 +7,12 @@
 // of the frame, over the 3D view. Headless, nothing is drawn, and the draw
 // commands stay readable through GUI::DrawCommands().
 // ---------------------------------------------------------------------------
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/FrameService.h"
+#include "engine/gui/DrawCommand.h"
 
 namespace engine {
 
@@ -35,6 +38,10 @@ public:
     // Points the script's @Name at the centre of that element as drawn in
     // the last GUI pass.
     static void ConnectScript(ScriptedInput& script);
+
+    // A fingerprint of what a list of draw commands shows: equal lists give
+    // equal values (the renderer skips frames that would look the same).
+    static std::uint64_t Signature(const std::vector<DrawCommand>& commands);
 
     // The draw lists of the last frame (window mode).
     const GuiDrawLists& LastDrawLists() const { return *lists; }

@@ -43,6 +43,7 @@ void Input::BeginFrame(std::int64_t frame) {
     for (auto& k : keys) k.down = k.up = false;
     inputString.clear();
     mouseDelta = {0.0f, 0.0f};
+    scrollDelta = {0.0f, 0.0f};
     frameStartPosition = mousePosition;
     std::erase_if(touches, [](const Touch& t) {
         return t.phase == Touch::Phase::Ended || t.phase == Touch::Phase::Canceled;
@@ -52,6 +53,8 @@ void Input::BeginFrame(std::int64_t frame) {
         t.deltaPosition = {0.0f, 0.0f};
     }
 }
+
+void Input::Scroll(glm::vec2 notches) { scrollDelta += notches; }
 
 void Input::MoveMouse(glm::vec2 position) {
     mousePosition = position;
@@ -123,13 +126,23 @@ void Input::SetScreen(int width, int height, float dotsPerInch) {
     dpi = dotsPerInch > 0.0f ? dotsPerInch : 0.0f;
 }
 
+void Input::Discard() {
+    buttons = {};
+    keys = {};
+    touches.clear();
+    inputString.clear();
+    mouseDelta = {0.0f, 0.0f};
+    scrollDelta = {0.0f, 0.0f};
+    frameStartPosition = mousePosition;
+}
+
 void Input::Reset() {
     buttons = {};
     keys = {};
     touches.clear();
     touchScreen = false;
     inputString.clear();
-    mousePosition = mouseDelta = pressPosition = frameStartPosition = {0.0f, 0.0f};
+    mousePosition = mouseDelta = pressPosition = frameStartPosition = scrollDelta = {0.0f, 0.0f};
     safeInsets = glm::vec4(0.0f);
     screenWidth = 1280;
     screenHeight = 720;

@@ -32,6 +32,10 @@ public:
     static inline glm::vec2 mousePosition{0.0f, 0.0f};   // GUI pixels
     static inline glm::vec2 mouseDelta{0.0f, 0.0f};      // movement during this frame, GUI pixels
     static inline glm::vec2 pressPosition{0.0f, 0.0f};   // where button 0 last went down, GUI pixels
+    // Wheel turned during this frame, in notches: y > 0 away from the user
+    // (scroll up), x > 0 to the right.
+    static inline glm::vec2 scrollDelta{0.0f, 0.0f};
+    static void Scroll(glm::vec2 notches);
 
     static bool GetMouseButtonDown(int button);   // went down this frame
     static bool GetMouseButton(int button);       // held at the end of the polling
@@ -85,6 +89,12 @@ public:
     static void TouchMove(long long fingerId, glm::vec2 position);
     static void TouchUp(long long fingerId, glm::vec2 position, bool canceled = false);
     static void SetScreen(int width, int height, float dotsPerInch);
+
+    // Forgets this frame's pointer, touch and key input (transitions,
+    // held buttons, typed text, movement), for a frame whose input nothing
+    // may act on (a paused game behind a full-screen notice). The pointer
+    // position and the screen stay.
+    static void Discard();
 
     // Everything back to the start-up state (tests, shutdown).
     static void Reset();

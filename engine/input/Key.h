@@ -26,6 +26,8 @@ enum class Key : int {
     End = 279,
     F1 = 282, F2 = 283, F3 = 284, F4 = 285, F5 = 286, F6 = 287,
     F7 = 288, F8 = 289, F9 = 290, F10 = 291, F11 = 292, F12 = 293,
+    // Modifiers, held with another key for desktop shortcuts.
+    RightControl = 305, LeftControl = 306, RightAlt = 307, LeftAlt = 308,
 };
 
 // Key values stay below this, so key state fits a flat table.

@@ -29,6 +29,10 @@ Key ToKey(const SDL_Keysym& keysym) {
     case SDLK_LEFT: return Key::LeftArrow;
     case SDLK_HOME: return Key::Home;
     case SDLK_END: return Key::End;
+    case SDLK_LCTRL: return Key::LeftControl;
+    case SDLK_RCTRL: return Key::RightControl;
+    case SDLK_LALT: return Key::LeftAlt;
+    case SDLK_RALT: return Key::RightAlt;
     default: return Key::None;
     }
 }
@@ -85,6 +89,11 @@ void Handle(const SDL_Event& e) {
         Input::MoveMouse({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
         const int button = ToButton(e.button.button);
         if (button >= 0) Input::SetMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        Input::Scroll({flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)});
         break;
     }
     case SDL_FINGERDOWN: Input::TouchDown(static_cast<long long>(e.tfinger.fingerId), FingerPosition(e.tfinger)); break;

@@ -57,6 +57,9 @@ public:
     void Prepare(float dt);
     btDiscreteDynamicsWorld& World();
 
+    // Bodies and constraints held now, active or not (leak checks).
+    std::size_t BodyCount() const { return bodies.size(); }
+
     // Wakes the simulated bodies whose bounds touch the box (world space).
     void WakeInBox(const glm::vec3& min, const glm::vec3& max);
 

@@ -80,11 +80,15 @@ std::shared_ptr<Mesh> Finish(std::shared_ptr<Mesh> m, const char* name) {
 
 } // namespace
 
-Mesh::Mesh() : id(nextId++) {}
+std::atomic<long> liveMeshes{0};
+
+Mesh::Mesh() : id(nextId++) { ++liveMeshes; }
 
 Mesh::Mesh(const Mesh& o)
     : name(o.name), vertices(o.vertices), normals(o.normals), uv(o.uv), triangles(o.triangles),
-      blendShapes(o.blendShapes), boundsMin(o.boundsMin), boundsMax(o.boundsMax), id(nextId++) {}
+      blendShapes(o.blendShapes), boundsMin(o.boundsMin), boundsMax(o.boundsMax), id(nextId++) {
+    ++liveMeshes;
+}
 
 Mesh& Mesh::operator=(const Mesh& o) {
     if (this == &o) return *this;
@@ -100,7 +104,10 @@ Mesh& Mesh::operator=(const Mesh& o) {
     return *this;
 }
 
+long Mesh::LiveCount() { return liveMeshes.load(); }
+
 Mesh::~Mesh() {
+    --liveMeshes;
     if (!gpuResident) return;
     std::lock_guard<std::mutex> lock(releasedMutex);
     released.push_back(id);

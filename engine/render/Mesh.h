@@ -97,6 +97,8 @@ public:
     // Ids of uploaded meshes destroyed since the last call (the renderer
     // frees their buffers).
     static std::vector<std::uint64_t> TakeReleased();
+    // Meshes alive now (leak checks: what a scene made goes with it).
+    static long LiveCount();
 
 private:
     std::uint64_t id;

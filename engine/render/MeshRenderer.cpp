@@ -1,5 +1,8 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <map>
+#include <string>
+
 #include <algorithm>
 #include <cctype>
 
@@ -37,7 +40,18 @@ void MeshRenderer::ApplyDescription() {
     } else if (!shape.empty()) {
         const std::string s = Lower(shape);
         const int round = std::max(segments, 3);
-        if (s == "box" || s == "cube") mesh = Mesh::Box(size);
+        // A cabin repeats the same parts dozens of times: one mesh per
+        // distinct shape, shared (procedural meshes are never changed in
+        // place) and freed with the last renderer that uses it.
+        static std::map<std::string, std::weak_ptr<Mesh>> shared;
+        std::string key = s;
+        for (float f : {size.x, size.y, size.z, radius, height}) key += '|' + std::to_string(f);
+        key += '|' + std::to_string(axis) + '|' + std::to_string(round);
+        if (auto it = shared.find(key); it != shared.end()) mesh = it->second.lock();
+        else mesh = nullptr;
+        if (mesh) {
+            // Found: nothing to build.
+        } else if (s == "box" || s == "cube") mesh = Mesh::Box(size);
         else if (s == "roundedbox") mesh = Mesh::RoundedBox(size, radius, std::max(1, round / 6));
         else if (s == "capsule") mesh = Mesh::Capsule(radius, height, ToAxis(axis), round);
         else if (s == "cylinder") mesh = Mesh::Cylinder(radius, height, ToAxis(axis), round);
@@ -45,6 +59,10 @@ void MeshRenderer::ApplyDescription() {
         else if (s == "plane") mesh = Mesh::Plane({size.x, size.z});
         else if (s == "quad") mesh = Mesh::Quad({size.x, size.y});
         else Log::Warning(where + ": unknown shape \"" + shape + "\"");
+        if (mesh) {
+            if (shared.size() > 4096) std::erase_if(shared, [](const auto& e) { return e.second.expired(); });
+            shared[key] = mesh;
+        }
     }
 
     if (auto kind = Material::FindShader(shader)) {

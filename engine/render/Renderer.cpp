@@ -50,8 +50,20 @@ std::vector<Renderer::DrawItem> Renderer::CollectDrawItems(Camera& camera) {
 }
 
 void Renderer::Render() {
-    BeginFrame();
     views.clear();
+    if (skipFrames) return;
+    if (skipUnchangedFrames) {
+        // Whether this frame is drawn at all is known only once the GUI has
+        // run: collect now, draw in EndFrame.
+        deferredDraw = true;
+        if (!WantsViews()) return;
+        for (Camera* c : Camera::AllCameras())
+            if (c->IsActiveAndEnabled()) views.push_back({c, CollectDrawItems(*c)});
+        std::stable_sort(views.begin(), views.end(),
+                         [](const View& a, const View& b) { return a.camera->depth < b.camera->depth; });
+        return;
+    }
+    BeginFrame();
     if (!WantsViews()) return;
     std::vector<Camera*> cameras;
     for (Camera* c : Camera::AllCameras())
@@ -64,7 +76,43 @@ void Renderer::Render() {
     }
 }
 
-void Renderer::EndFrame() { FinishFrame(); }
+bool Renderer::UnchangedFrame() {
+    std::uint64_t signature = 1469598103934665603ull;
+    auto mix = [&signature](std::uint64_t v) { signature = (signature ^ v) * 1099511628211ull; };
+    for (const View& v : views) {
+        if (!v.items.empty()) {
+            unchangedRun = 0;
+            lastSignature = 0;
+            return false;   // a 3D view is drawn anew every frame
+        }
+        mix(reinterpret_cast<std::uintptr_t>(v.camera));
+    }
+    mix(static_cast<std::uint64_t>(views.size()));
+    mix(static_cast<std::uint64_t>(Width()) << 32 | static_cast<std::uint32_t>(Height()));
+    mix(overlaySignature ? overlaySignature() : 0);
+    const bool same = signature == lastSignature && pendingScreenshot.empty();
+    lastSignature = signature;
+    if (!same || ++unchangedRun >= refreshEvery) {
+        unchangedRun = 0;
+        return false;
+    }
+    return true;
+}
+
+void Renderer::EndFrame() {
+    if (skipFrames) return;
+    if (deferredDraw) {
+        deferredDraw = false;
+        if (UnchangedFrame()) {
+            ++skippedFrames;
+            return;
+        }
+        BeginFrame();
+        if (views.empty()) DrawWithoutCamera();
+        for (const View& v : views) DrawView(v);
+    }
+    FinishFrame();
+}
 
 std::uint32_t Renderer::Upload(Texture&) { return 0; }
 

@@ -57,6 +57,20 @@ public:
 
     static Renderer* Current() { return current; }
 
+    // While set, frames are neither drawn nor presented (a minimised or
+    // hidden window): Render builds no views and EndFrame does nothing.
+    bool skipFrames = false;
+    // A window run sets this: a frame with nothing in the 3D view whose
+    // overlays (overlaySignature) are the same as the last presented
+    // frame's is not drawn again - the window goes on showing it - so a
+    // static menu screen costs next to nothing. Every refreshEvery-th such
+    // frame is still drawn, for windows whose contents were lost.
+    bool skipUnchangedFrames = false;
+    static constexpr int refreshEvery = 30;
+    // Fingerprint of what the overlays will draw this frame (the GUI sets it).
+    std::function<std::uint64_t()> overlaySignature;
+    int skippedFrames = 0;   // frames not drawn because nothing changed, since start
+
     // Drawable size in pixels.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
@@ -105,7 +119,11 @@ protected:
     std::string TakePendingScreenshot() { return std::exchange(pendingScreenshot, std::string()); }
 
 private:
+    bool UnchangedFrame();
     static inline Renderer* current = nullptr;
+    std::uint64_t lastSignature = 0;
+    int unchangedRun = 0;
+    bool deferredDraw = false;   // this frame's views wait for EndFrame
     Renderer* previous = nullptr;
     std::vector<View> views;
     std::vector<std::pair<int, Overlay>> overlays;

@@ -65,6 +65,30 @@ void Window::Swap() {
     if (window) SDL_GL_SwapWindow(window);
 }
 
+bool Window::Visible() const {
+    if (!window) return false;
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+int Window::RefreshRate() const {
+    if (!window) return 0;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+    if (!window || fullscreen == IsFullscreen()) return;
+    if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning(std::string("Window: full screen could not be ") + (fullscreen ? "entered" : "left") + ": " +
+                     SDL_GetError());
+}
+
+bool Window::IsFullscreen() const {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 void Window::SetTitle(const std::string& title) {
     if (window) SDL_SetWindowTitle(window, title.c_str());
 }

@@ -36,6 +36,13 @@ public:
     int Width() const;
     int Height() const;
     void Swap();
+    // Minimised or hidden: nothing drawn would be seen.
+    bool Visible() const;
+    // The display's refresh rate in Hz; 0 when the platform does not say.
+    int RefreshRate() const;
+    // Desktop full screen (the display's own resolution) or a window.
+    void SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const;
     void SetTitle(const std::string& title);
     void MakeCurrent();
 

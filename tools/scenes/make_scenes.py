@@ -176,28 +176,30 @@ def backrest_frame():
 
 
 def seat_prefab():
-    """One seat. Its colliders are added by the front row only."""
+    """One seat. Its colliders are added by the front row only. The cabin
+    repeats it dozens of times: few segments on its small rounded corners
+    keep the frame's triangle count down (the corners look the same)."""
     pivot, tilt = backrest_frame()
     h, t = BACKREST_HEIGHT, BACKREST_THICK
     back = node("Backrest", pivot, tilt, children=[
         shape_node("Backrest_Shape", (0, h * 0.5, -t * 0.5), "roundedBox", SEAT,
-                   size=(SEAT_WIDTH, h, t), radius=0.035),
+                   size=(SEAT_WIDTH, h, t), radius=0.035, segments=12),
         shape_node("Headrest", (0, h - 0.1, t * 0.08), "roundedBox", HEADREST,
-                   size=(SEAT_WIDTH * 0.86, 0.2, 0.012), radius=0.006),
+                   size=(SEAT_WIDTH * 0.86, 0.2, 0.012), radius=0.006, segments=6),
         shape_node("Tray", (0, h * 0.62, -t - 0.006), "roundedBox", PLASTIC,
-                   size=(SEAT_WIDTH * 0.8, 0.28, 0.018), radius=0.008),
+                   size=(SEAT_WIDTH * 0.8, 0.28, 0.018), radius=0.008, segments=6),
         shape_node("Pocket", (0, h * 0.25, -t - 0.004), "roundedBox", SEAT_DARK,
-                   size=(SEAT_WIDTH * 0.8, 0.16, 0.014), radius=0.005),
+                   size=(SEAT_WIDTH * 0.8, 0.16, 0.014), radius=0.005, segments=6),
     ])
     cushion = shape_node("Cushion", (0, CUSHION_TOP - 0.055, CUSHION_DEPTH * 0.5), "roundedBox", SEAT,
-                         size=(SEAT_WIDTH, 0.11, CUSHION_DEPTH), radius=0.04)
+                         size=(SEAT_WIDTH, 0.11, CUSHION_DEPTH), radius=0.04, segments=12)
     frame = shape_node("Frame", (0, CUSHION_TOP - 0.14, CUSHION_DEPTH * 0.45), "box", METAL,
                        size=(SEAT_WIDTH * 0.9, 0.05, CUSHION_DEPTH * 0.8))
     legs = [shape_node("Leg_%s" % s, (x, (CUSHION_TOP - 0.16) * 0.5, CUSHION_DEPTH * z), "box", METAL,
                        size=(0.035, CUSHION_TOP - 0.16, 0.04))
             for s, x, z in (("LF", -0.18, 0.8), ("RF", 0.18, 0.8), ("LB", -0.18, 0.1), ("RB", 0.18, 0.1))]
     arm = lambda side, x: node("Armrest_%s" % side, (x, 0.64, 0.2), children=[  # noqa: E731
-        shape_node("Armrest_%s_Pad" % side, (0, 0, 0), "roundedBox", PLASTIC, size=(0.05, 0.05, 0.40), radius=0.02),
+        shape_node("Armrest_%s_Pad" % side, (0, 0, 0), "roundedBox", PLASTIC, size=(0.05, 0.05, 0.40), radius=0.02, segments=12),
         shape_node("Armrest_%s_Post" % side, (0, -0.1, -0.12), "box", SEAT_DARK, size=(0.03, 0.2, 0.05)),
     ])
     return node("Seat", children=[cushion, back, frame] + legs +

@@ -274,4 +274,39 @@ TEST(WindowSize, ParsesWidthByHeight) {
     }
 }
 
+// A window run does not draw a frame again when nothing in it changed: no
+// 3D items and the same overlays. A change, a 3D item, a screenshot or the
+// periodic refresh draw it.
+TEST_F(GlFrame, UnchangedFramesWithoutA3DViewAreNotDrawnAgain) {
+    renderer->skipUnchangedFrames = true;
+    std::uint64_t overlays = 7;
+    int overlayRuns = 0;
+    renderer->overlaySignature = [&overlays] { return overlays; };
+    const int id = renderer->AddOverlay([&overlayRuns](int, int) { ++overlayRuns; });
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(overlayRuns, 1);
+    EXPECT_EQ(renderer->skippedFrames, 2);
+    ExpectColor(ScreenPixel(10, 10), {0.1f, 0.2f, 0.3f}, 0.02f);   // the last drawn frame stays
+
+    overlays = 8;
+    Frame();
+    EXPECT_EQ(overlayRuns, 2) << "the GUI changed";
+    renderer->RequestScreenshot((std::filesystem::temp_directory_path() / ("skip-" + std::to_string(getpid()) + ".png")).string());
+    Frame();
+    EXPECT_EQ(overlayRuns, 3) << "a screenshot needs a drawn frame";
+    std::filesystem::remove(std::filesystem::temp_directory_path() / ("skip-" + std::to_string(getpid()) + ".png"));
+
+    for (int i = 0; i < Renderer::refreshEvery; ++i) Frame();
+    EXPECT_EQ(overlayRuns, 4) << "drawn once again after refreshEvery unchanged frames";
+
+    Object("Box", {0, 0, 5}, Mesh::Box({1, 1, 1}), ShaderKind::LitColor, {1, 0, 0, 1});
+    const int before = overlayRuns;
+    Frame();
+    Frame();
+    EXPECT_EQ(overlayRuns, before + 2) << "a 3D view is drawn every frame";
+    renderer->RemoveOverlay(id);
+}
+
 } // namespace

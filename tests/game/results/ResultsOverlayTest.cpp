@@ -86,7 +86,12 @@ TEST_F(ResultsOverlayTest, OneInjuryIsOneLargeEntryAndFourAreStackedSmallerAndCl
             EXPECT_EQ(title->color, glm::vec4(0, 0, 0, 1)) << "black text";
             const auto hint = TextOf(gm->tips[r]);
             ASSERT_TRUE(hint.has_value()) << "region " << r;
-            EXPECT_EQ(hint->fontSize, static_cast<int>(0.145f * d));
+            // The layout's size, or a little less where the hint would pass
+            // the card's right border (the arms hint, "legs").
+            EXPECT_LE(hint->fontSize, static_cast<int>(0.145f * d));
+            EXPECT_GE(hint->fontSize, static_cast<int>(0.85f * 0.145f * d));
+            for (const auto& line : hint->lines)
+                EXPECT_LE(line.position.x + line.width, posX + (0.32f + 3.04f) * d) << "region " << r;
             const auto bars = ImagesOf(gm->blackRect);
             ASSERT_EQ(bars.size(), c.regions.size());
             EXPECT_TRUE(Near(bars[k].rect, {posX + 0.85f * d, posY + 0.31f * d, 2.28f * d, 0.015f * d}));

@@ -31,6 +31,7 @@ const std::vector<std::string> kKeys = {
     "Share_Legs_F_Alt", "Survive", "With", "Male", "Female", "Congratulations", "You_Unharmed_M",
     "You_Unharmed_F", "TryNext", "Select", "I_Unharmed_M", "I_Unharmed_F", "Welcome_A",
     "Welcome_B", "Welcome_C", "NewMessage", "TermsConditions",
+    "Turn_Device", "Turn_Paused", "Volume", "Volume_Mute", "Link_Failed", "Link_Copy",
 };
 
 struct LanguageManagerTest : ::testing::Test {

@@ -78,8 +78,10 @@ TEST(MenuRules, TermsScrollStaysBetweenTopAndEnd) {
         const char* what;
         float scroll, axis, content, visible, expected;
     } cases[] = {
-        {"a finger moving up scrolls the text up", 10, -40, 1000, 300, 20},
-        {"a finger moving down scrolls back", 50, 40, 1000, 300, 40},
+        // Each of a frame's three passes moves a third: the text follows
+        // the pointer one to one.
+        {"a finger moving up scrolls the text up", 10, -30, 1000, 300, 20},
+        {"a finger moving down scrolls back", 50, 30, 1000, 300, 40},
         {"never above the top", 5, 400, 1000, 300, 0},
         {"never past the end", 690, -400, 1000, 300, 700},
         {"exactly at the end", 700, 0, 1000, 300, 700},
