@@ -55,6 +55,12 @@ int Font(float fractionOfHeight) { return static_cast<int>(fractionOfHeight * GU
 
 bool IsGameScene(const std::string& sceneName) { return sceneName.find("Altuvo") != std::string::npos; }
 
+// The scenes the menu runs: its own and the game's. Other scenes (the
+// toolkit's) lay themselves out and handle the back key themselves.
+bool IsMenuScene(const std::string& sceneName) {
+    return sceneName == "Empty" || sceneName == "Start" || IsGameScene(sceneName);
+}
+
 void SetBackground(engine::GUIStyle& style, const engine::TexturePtr& texture) {
     style.normal.background = texture;
     style.hover.background = texture;
@@ -216,7 +222,8 @@ void MainScreen::Update() {
 
 void MainScreen::OnGUI() {
     GUI::skin = guiSkin.get();
-    if (turnPaused || ScreenShape::NeedsTurn(GUI::ScreenWidth(), GUI::ScreenHeight())) {
+    if (turnPaused ||
+        (IsMenuScene(engine::SceneManager::ActiveName()) && ScreenShape::NeedsTurn(GUI::ScreenWidth(), GUI::ScreenHeight()))) {
         TurnScreen();
         GUI::color = kWhite;
         return;
@@ -248,7 +255,8 @@ void MainScreen::OnGUI() {
 // --- Window shape -------------------------------------------------------------------
 
 void MainScreen::TurnPause() {
-    const bool narrow = ScreenShape::NeedsTurn(static_cast<float>(engine::Input::screenWidth),
+    const bool narrow = IsMenuScene(engine::SceneManager::ActiveName()) &&
+                        ScreenShape::NeedsTurn(static_cast<float>(engine::Input::screenWidth),
                                                static_cast<float>(engine::Input::screenHeight));
     if (narrow && !turnPaused) {
         // Game time stands still: the crash, the replay, the cover and every
@@ -451,9 +459,7 @@ void MainScreen::LogEvent(LogType logType) const {
 
 void MainScreen::BackKey() {
     if (!allowEscPress || !engine::Input::GetKeyDown(engine::Key::Escape) || !CoverIsAway()) return;
-    // Other scenes (the toolkit's) handle the back key themselves.
-    const std::string& scene = engine::SceneManager::ActiveName();
-    if (scene != "Empty" && scene != "Start" && !IsGameScene(scene)) return;
+    if (!IsMenuScene(engine::SceneManager::ActiveName())) return;
     if (menuState == MenuState::Info && linkBoxOpen()) return;   // the back key closes the link's box first
     // Each test sees the state the one before left.
     if (!isKilled && menuState == MenuState::First && !showTerms) {
