@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/DecimalText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Perlin.h"
@@ -73,9 +74,7 @@ int GameManager::Progress(std::string_view sceneName, int levelSolved, float dam
 }
 
 std::string GameManager::FormatFloat(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    return std::string(buffer, result.ptr);
+    return engine::DecimalText::General(value, 7);
 }
 
 std::string GameManager::CrashDetails() {

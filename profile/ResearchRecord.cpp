@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/core/DecimalText.h"
+
 namespace {
 
 void AppendTwoDigits(std::string& out, int value) {
@@ -143,10 +145,6 @@ std::string ResearchRecord::Integer(std::int64_t value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string ResearchRecord::Float(float value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
+std::string ResearchRecord::Float(float value) { return engine::DecimalText::Shortest(value); }
 
 std::string ResearchRecord::Dashed(std::string_view text) { return Replaced(text, ',', '-'); }

@@ -11,6 +11,8 @@ packages=(
   libegl-dev libegl1-mesa-dev libgles-dev libgl1-mesa-dri libpq-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox xvfb xauth ca-certificates
+  # the web game (tools/build-web.sh) and its browser test; zlib for serving it
+  zlib1g-dev emscripten ninja-build dpkg-dev tcl chromium node-ws nodejs
 )
 
 missing=()

@@ -28,19 +28,20 @@ const std::map<std::string, std::string>& ValueOptions() {
         {"--bind", "bind"},         {"--port", "port"},       {"--token", "token"},
         {"--data-dir", "data_dir"}, {"--max-body", "max_body"}, {"--threads", "threads"},
         {"--storage", "storage"},   {"--settings", ""},
+        {"--web-root", "web_root"},
     };
     return options;
 }
 
 constexpr const char* settingKeys[] = {"bind", "port", "token", "data_dir", "max_body",
-                                       "threads", "test_text", "storage", "postgres"};
+                                       "threads", "test_text", "storage", "postgres", "web_root"};
 
 } // namespace
 
 const char* ServerOptions::Usage() {
     return "usage: altuvo-research-server serve [--settings FILE] [--bind ADDRESS] [--port P] [--token T]\n"
            "                                    [--data-dir D] [--max-body BYTES] [--threads N]\n"
-           "                                    [--storage sqlite|postgres]\n"
+           "                                    [--storage sqlite|postgres] [--web-root DIR]\n"
            "       altuvo-research-server dump [--settings FILE] [--data-dir D] [--profiles]\n"
            "                                   [--storage sqlite|postgres]\n"
            "       altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]\n"
@@ -78,6 +79,7 @@ bool ServerOptions::Apply(const std::string& key, const std::string& value, std:
     else if (key == "data_dir") dataDir = value;
     else if (key == "test_text") testText = value;
     else if (key == "postgres") postgres = value;
+    else if (key == "web_root") webRoot = value;
     else if (key == "port") {
         if (!number(0, 65535)) return false;
         port = static_cast<int>(n);

@@ -5,6 +5,7 @@
 //   altuvo-research-server serve [--settings FILE] [--bind ADDRESS] [--port P]
 //                                [--token T] [--data-dir D] [--max-body BYTES]
 //                                [--threads N] [--storage sqlite|postgres]
+//                                [--web-root DIR]   (the built web game, served at "/")
 //   altuvo-research-server dump  [--settings FILE] [--data-dir D] [--profiles]
 //                                [--storage sqlite|postgres]
 //   altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]
@@ -40,6 +41,7 @@ public:
     std::string postgres;                  // libpq connection string (may hold a password)
     bool profiles = false;                 // dump, export: the profile records instead of the lines
     bool csv = false;                      // export: as CSV (the one format there is)
+    std::filesystem::path webRoot;         // serve: the built web game's folder, served at "/"; empty: none
 
     // Loads the settings file and reads argv over it. nullopt with a message
     // in error for a bad option or value; no value is echoed in the message.

@@ -34,10 +34,10 @@ public:
     // --- Application ------------------------------------------------------
     static inline bool isEditor = false;       // development run (--editor)
     static inline bool isMobile = false;
-    // Opens a URL with xdg-open through fork/exec (no shell); only http(s)
-    // and mailto URLs made of printable URL characters are opened. False
-    // when refused or when xdg-open could not be started. Leaves no child
-    // process to reap.
+    // Opens a URL with xdg-open through fork/exec (no shell), or in a new
+    // tab in the web build (UrlOpener); only http(s) and mailto URLs made of
+    // printable URL characters are opened. False when refused or when
+    // xdg-open could not be started. Leaves no child process to reap.
     static bool OpenURL(const std::string& url);
     static void Quit();                        // ends the loop after this frame
 };
