@@ -41,8 +41,8 @@ altuvo_web_library(TinyGLTF::TinyGLTF LIBS libtinygltf.a INCLUDES ${P}/include $
 altuvo_web_library(OpenAL::OpenAL INCLUDES ${CMAKE_SOURCE_DIR}/engine/audio/web/include OPTIONS -lopenal)
 set(BULLET_INCLUDE_DIRS ${P}/include/bullet)
 set(BULLET_LIBRARIES ${P}/lib/libBulletDynamics.a ${P}/lib/libBulletCollision.a ${P}/lib/libLinearMath.a)
-find_library(KISSFFT_LIB NAMES kissfft-float kissfft PATHS ${P}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-# KISSFFT headers
+set(KISSFFT_LIB ${P}/lib/libkissfft-float.a)
+# the kissfft headers (kissfft/kiss_fftr.h)
 include_directories(SYSTEM ${P}/include)
 
 # Every target: C++ exceptions on (emscripten's default is off: a throw

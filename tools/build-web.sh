@@ -18,7 +18,7 @@ command -v emcc > /dev/null || { echo "build-web: emcc not found (tools/install-
 
 # The cache key: the recipe and the toolchain. A changed recipe or a new
 # emscripten builds a fresh prefix beside the old one.
-KEY=$( { cat tools/web-deps.sh; emcc --version | head -1; } | sha256sum | cut -c1-16)
+KEY=$( { cat tools/web-deps.sh; emcc --version 2>/dev/null | sed -n 1p; } | sha256sum | cut -c1-16)
 DEPS=$CACHE/deps-$KEY
 if [ ! -f "$DEPS/prefix/.complete" ]; then
   echo "build-web: building the libraries into $DEPS (once per recipe)"

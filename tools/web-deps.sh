@@ -164,7 +164,7 @@ build_tinygltf() {
   # built with its implementation (and the image loaders it uses from stb)
   cp "$(srcdir tinygltf)/tiny_gltf.h" "$PREFIX/include/"
   mkdir -p "$BLD/tinygltf"
-  { echo '#define TINYGLTF_IMPLEMENTATION'; echo '#define TINYGLTF_NO_STB_IMAGE_WRITE'; echo '#include <tiny_gltf.h>'; } > "$BLD/tinygltf/gltf.cc"
+  { echo '#define TINYGLTF_IMPLEMENTATION'; echo '#include <tiny_gltf.h>'; } > "$BLD/tinygltf/gltf.cc"
   em++ -std=c++20 -O2 -fexceptions -I"$PREFIX/include" -I"$PREFIX/include/stb" -c "$BLD/tinygltf/gltf.cc" -o "$BLD/tinygltf/gltf.o"
   emar rcs "$PREFIX/lib/libtinygltf.a" "$BLD/tinygltf/gltf.o"
 }

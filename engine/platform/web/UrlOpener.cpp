@@ -2,7 +2,7 @@
 // blocked; the page then opens it on the player's next tap or click.
 #include "engine/platform/UrlOpener.h"
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include "engine/core/Log.h"
 

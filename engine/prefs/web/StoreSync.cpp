@@ -1,6 +1,6 @@
 #include "engine/prefs/StoreSync.h"
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 namespace {
 // altuvoStorage is set up by the page's platform script (the IDBFS mount).
