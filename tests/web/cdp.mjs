@@ -46,6 +46,10 @@ export class Browser {
     if (process.getuid?.() === 0) args.unshift('--no-sandbox');
     const err = logFile ? fs.openSync(logFile, 'w') : 'ignore';
     b.child = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', err] });
+    // The browser never outlives the test, however it ends.
+    const stop = () => { try { b.child.kill('SIGKILL'); } catch {} };
+    process.on('exit', stop);
+    for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { stop(); process.exit(130); });
     let list = null;
     for (let i = 0; i < 200 && !list; ++i) {
       try { list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json(); } catch { await sleep(100); }
@@ -59,6 +63,13 @@ export class Browser {
     b.pending = new Map();
     b.console = [];
     b.ws.onmessage = (ev) => b.receive(JSON.parse(String(ev.data)));
+    // A browser that dies fails what waits on it instead of hanging.
+    b.ws.onclose = () => {
+      b.closed = true;
+      for (const { reject } of b.pending.values()) reject(new Error('the browser went away'));
+      b.pending.clear();
+    };
+    b.child.on('exit', (code, signal) => { b.exit = `chromium exited (${code ?? signal})`; });
     await b.send('Runtime.enable');
     await b.send('Page.enable');
     await b.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
@@ -82,8 +93,15 @@ export class Browser {
 
   send(method, params = {}) {
     return new Promise((resolve, reject) => {
+      if (this.closed) return reject(new Error(this.exit || 'the browser went away'));
       const id = this.nextId++;
-      this.pending.set(id, { resolve, reject });
+      const timer = setTimeout(() => {
+        if (this.pending.delete(id)) reject(new Error(`${method}: no answer in 60 s`));
+      }, 60000);
+      this.pending.set(id, {
+        resolve: (v) => { clearTimeout(timer); resolve(v); },
+        reject: (e) => { clearTimeout(timer); reject(e); },
+      });
       this.ws.send(JSON.stringify({ id, method, params }));
     });
   }
@@ -119,7 +137,8 @@ export class Browser {
 
   // A finger moved by (dx, dy) over ms milliseconds.
   async touchDrag(x, y, dx, dy, ms) {
-    const steps = Math.max(4, Math.round(ms / 16));
+    // Few moves: a slow software-rendered page takes one per frame.
+    const steps = Math.max(6, Math.round(ms / 100));
     await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
     await sleep(50);
     for (let i = 1; i <= steps; ++i) {

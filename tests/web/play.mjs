@@ -16,6 +16,10 @@ import { compare } from './png.mjs';
 
 const [url, outDir, serverBinary, serverData] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
+// ALTUVO_WEB_TEST_PART=menu stops after the questionnaire, at scenario A's
+// presentation (the part that needs no 3D frames at game speed).
+const part = process.env.ALTUVO_WEB_TEST_PART || 'all';
+class Stop extends Error {}
 const deadline = Date.now() + Number(process.env.ALTUVO_WEB_TEST_SECONDS || 420) * 1000;
 let passed = 0, failed = 0;
 const figures = {};
@@ -26,7 +30,9 @@ const check = (name, ok, detail = '') => {
 };
 const left = () => Math.max(0, deadline - Date.now());
 
-const browser = await Browser.start({ width: 1280, height: 720, logFile: path.join(outDir, 'chromium.log') });
+const size = (process.env.ALTUVO_WEB_TEST_SIZE || '640x360').split('x').map(Number);
+figures.size = size.join('x');
+const browser = await Browser.start({ width: size[0], height: size[1], logFile: path.join(outDir, 'chromium.log') });
 
 // Where a named GUI element is now (CSS pixels), or null.
 async function find(name) {
@@ -114,6 +120,7 @@ try {
   // --- scenario A's presentation, then the brace position with touch drags
   const pres = await waitFor('NEXT', 60000, 200);
   check('scenario presentation shown', !!pres);
+  if (part === 'menu') throw new Stop();
   await sleep(500);
   await tapElement('NEXT', 5000);
   const drags = [['Head', -140, 0, 500], ['Feet', 70, 0, 500], ['Belt', 100, 0, 1500], ['Hands', -100, -100, 1000]];
@@ -176,7 +183,7 @@ try {
   }
   await browser.screenshot(path.join(outDir, 'reloaded.png'));
 } catch (e) {
-  check('browser run', false, e.stack);
+  if (!(e instanceof Stop)) check('browser run', false, e.stack);
 } finally {
   fs.writeFileSync(path.join(outDir, 'console.log'), browser.console.join('\n') + '\n');
   fs.writeFileSync(path.join(outDir, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
