@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-web}
-CACHE=${ALTUVO_WEB_CACHE:-$HOME/.cache/altuvo-web}
+CACHE=${ALTUVO_WEB_CACHE:-${HOME:-/root}/.cache/altuvo-web}
 JOBS=${JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
 export JOBS NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 

@@ -17,3 +17,13 @@ if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j"$jobs" --timeout 600)
 fi
+
+# The web game: built with emscripten (libraries cached outside the clone)
+# and played in headless Chromium against the research server built above,
+# from the first frame through the questionnaire to scenario A's
+# presentation (ALTUVO_WEB_TEST_PART=all plays on through the touch drags,
+# the crash and the server's lines: too slow yet in a software-rendered
+# browser to run here).
+if [ "${ALTUVO_SKIP_WEB:-0}" != 1 ]; then
+  ALTUVO_WEB_TEST_PART=${ALTUVO_WEB_TEST_PART:-menu} bash tools/test-web.sh build build-web
+fi

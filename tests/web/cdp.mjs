@@ -30,17 +30,17 @@ export function findChromium() {
 }
 
 export class Browser {
-  static async start({ width = 1280, height = 720, logFile } = {}) {
+  static async start({ width = 1280, height = 720, logFile, extraArgs = [] } = {}) {
     const b = new Browser();
     b.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'altuvo-chromium-'));
     const port = 9400 + Math.floor(Math.random() * 500);
     const args = [
-      '--headless=new', '--disable-gpu-sandbox', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
+      '--headless=new', '--disable-gpu-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--ignore-gpu-blocklist', `--window-size=${width},${height}`, `--remote-debugging-port=${port}`,
       '--remote-debugging-address=127.0.0.1', `--user-data-dir=${b.profile}`, '--no-first-run',
       '--no-default-browser-check', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--disable-quic', '--disable-default-apps', '--mute-audio', '--autoplay-policy=user-gesture-required',
-      'about:blank',
+      ...extraArgs, ...(process.env.ALTUVO_CHROMIUM_FLAGS || '').split(' ').filter(Boolean), 'about:blank',
     ];
     // Chromium refuses to start as root with its sandbox; players are not root.
     if (process.getuid?.() === 0) args.unshift('--no-sandbox');
