@@ -35,7 +35,7 @@ export class Browser {
     b.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'altuvo-chromium-'));
     const port = 9400 + Math.floor(Math.random() * 500);
     const args = [
-      '--headless=new', '--disable-gpu-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--headless=new', '--disable-gpu-sandbox', '--use-angle=gl-egl', '--enable-unsafe-swiftshader',
       '--ignore-gpu-blocklist', `--window-size=${width},${height}`, `--remote-debugging-port=${port}`,
       '--remote-debugging-address=127.0.0.1', `--user-data-dir=${b.profile}`, '--no-first-run',
       '--no-default-browser-check', '--disable-background-networking', '--disable-component-update',

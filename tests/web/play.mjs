@@ -123,7 +123,9 @@ try {
   if (part === 'menu') throw new Stop();
   await sleep(500);
   await tapElement('NEXT', 5000);
-  const drags = [['Head', -140, 0, 500], ['Feet', 70, 0, 500], ['Belt', 100, 0, 1500], ['Hands', -100, -100, 1000]];
+  // The demo script's drags, slowed down: a software-rendered page draws few
+  // frames, and a handle follows at most so far a frame.
+  const drags = [['Head', -140, 0, 2000], ['Feet', 70, 0, 2000], ['Belt', 100, 0, 3000], ['Hands', -60, -60, 3000]];
   let dragged = 0;
   for (const [name, dx, dy, ms] of drags) {
     const h = await waitFor(name, 20000);
