@@ -19,11 +19,10 @@ if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
 fi
 
 # The web game: built with emscripten (libraries cached outside the clone)
-# and played in headless Chromium against the research server built above,
-# from the first frame through the questionnaire to scenario A's
-# presentation (ALTUVO_WEB_TEST_PART=all plays on through the touch drags,
-# the crash and the server's lines: too slow yet in a software-rendered
-# browser to run here).
+# and played in headless Chromium against the research server built above:
+# a new player's visit through the touch drags, the crash, the server's
+# lines and a reload (about 3 minutes; ALTUVO_WEB_TEST_PART=menu stops at
+# scenario A's presentation, ALTUVO_SKIP_WEB=1 skips the web game).
 if [ "${ALTUVO_SKIP_WEB:-0}" != 1 ]; then
-  ALTUVO_WEB_TEST_PART=${ALTUVO_WEB_TEST_PART:-menu} bash tools/test-web.sh build build-web
+  ALTUVO_WEB_TEST_PART=${ALTUVO_WEB_TEST_PART:-all} bash tools/test-web.sh build build-web
 fi
