@@ -7,16 +7,26 @@
 #include <emscripten/emscripten.h>
 
 #include <string>
+#include <string_view>
 
 #include "engine/gui/GUI.h"
 
+namespace engine {
+
+class GuiPageQuery {
+public:
+    static std::string Find(std::string_view name) {
+        const auto r = GUI::FindNamedRect(name);
+        if (!r) return {};
+        return std::to_string(r->x) + "," + std::to_string(r->y) + "," + std::to_string(r->width) + "," +
+               std::to_string(r->height);
+    }
+};
+
+} // namespace engine
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* altuvo_find_element(const char* name) {
     static std::string answer;
-    answer.clear();
-    if (!name) return answer.c_str();
-    if (const auto r = engine::GUI::FindNamedRect(name)) {
-        answer = std::to_string(r->x) + "," + std::to_string(r->y) + "," + std::to_string(r->width) + "," +
-                 std::to_string(r->height);
-    }
+    answer = name ? engine::GuiPageQuery::Find(name) : std::string();
     return answer.c_str();
 }
