@@ -12,7 +12,7 @@ web=${2:-build-web}
 server_bin=$desktop/app/server/altuvo-research-server
 [ -x "$server_bin" ] || { echo "test-web: $server_bin missing: build the desktop first" >&2; exit 1; }
 
-# The whole web step is time-boxed: a cold library build (~11 min on 4 cores)
+# The whole web step is time-boxed: a cold library build (11-13 min on 4 cores)
 # plus the game and the browser run.
 timeout "${ALTUVO_WEB_BUILD_SECONDS:-2400}" bash tools/build-web.sh "$web"
 
