@@ -1,4 +1,8 @@
 # Every library the project links, found once.
+if(EMSCRIPTEN)   # the web build: its own prefix (cmake/AltuvoWebDeps.cmake)
+  include(AltuvoWebDeps)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)

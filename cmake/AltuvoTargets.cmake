@@ -16,6 +16,17 @@ endfunction()
 function(altuvo_module name dir)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  # Web backends: DIR/web/X.cpp replaces DIR/X.cpp in the web build and is
+  # left out of the desktop build.
+  file(GLOB web_srcs CONFIGURE_DEPENDS ${dir}/web/*.cpp)
+  list(REMOVE_ITEM srcs ${web_srcs})
+  if(EMSCRIPTEN)
+    foreach(w ${web_srcs})
+      get_filename_component(n ${w} NAME)
+      list(REMOVE_ITEM srcs ${dir}/${n})
+    endforeach()
+    list(APPEND srcs ${web_srcs})
+  endif()
   if(NOT srcs)   # a module whose sources are still to come
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")
     set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/DecimalText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Perlin.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/core/DecimalText.h"
+
 namespace {
 
 void AppendTwoDigits(std::string& out, int value) {
@@ -143,10 +145,8 @@ std::string ResearchRecord::Integer(std::int64_t value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string ResearchRecord::Float(float value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    return std::string(buffer, result.ptr);
-}
+// The general numeric form of a 32-bit float, 7 significant digits
+// ("12.26667", "1000000"), locale-free and alike in every build.
+std::string ResearchRecord::Float(float value) { return engine::DecimalText::General(value, 7); }
 
 std::string ResearchRecord::Dashed(std::string_view text) { return Replaced(text, ',', '-'); }

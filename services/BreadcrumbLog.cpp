@@ -1,5 +1,7 @@
 #include "services/BreadcrumbLog.h"
 
+#include "engine/core/DecimalText.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -23,9 +25,7 @@ bool CrashReportsOn() { return engine::Settings::Get("services", "crash_reports"
 } // namespace
 
 std::string BreadcrumbLog::Seconds() {
-    char text[32];
-    const auto r = std::to_chars(text, text + sizeof(text), static_cast<float>(engine::Time::TimeSinceLevelLoad()));
-    return std::string(text, r.ptr);
+    return engine::DecimalText::Shortest(static_cast<float>(engine::Time::TimeSinceLevelLoad()));
 }
 
 void BreadcrumbLog::Log(const std::string& key, const std::string& value) {

@@ -41,3 +41,12 @@ if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake --build build-tsan -j"$jobs" --target test_profile_dispatcher
   TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/profile/dispatcher/test_profile_dispatcher
 fi
+
+# The web game: built with emscripten (libraries cached outside the clone)
+# and played in headless Chromium against the research server built above:
+# a new player's visit through the touch drags, the crash, the server's
+# lines and a reload (about 3 minutes; ALTUVO_WEB_TEST_PART=menu stops at
+# scenario A's presentation, ALTUVO_SKIP_WEB=1 skips the web game).
+if [ "${ALTUVO_SKIP_WEB:-0}" != 1 ]; then
+  ALTUVO_WEB_TEST_PART=${ALTUVO_WEB_TEST_PART:-all} bash tools/test-web.sh build build-web
+fi

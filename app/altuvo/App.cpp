@@ -13,6 +13,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/platform/FrameDriver.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "profile/MainThreadDispatcher.h"
@@ -151,12 +152,18 @@ int App::RunHeadless() {
 int App::RunWindow() {
     if (!Services::InstallWindow(opts)) return 1;
     if (!LoadFirstScene()) return 1;
-    long frame = 0;
-    while (!ShouldStop(frame)) {
-        Services::WindowFrame(opts);
-        ++frame;
-    }
-    if (!opts.screenshot.empty()) Services::Screenshot(opts.screenshot);
-    FinishResearch(false);
+    // The desktop loops here; the browser calls the frames from its
+    // animation frame and this call does not return there.
+    engine::FrameDriver::Run(
+        [this, frame = 0L]() mutable {
+            if (ShouldStop(frame)) return false;
+            Services::WindowFrame(opts);
+            ++frame;
+            return true;
+        },
+        [this] {
+            if (!opts.screenshot.empty()) Services::Screenshot(opts.screenshot);
+            FinishResearch(false);
+        });
     return 0;
 }

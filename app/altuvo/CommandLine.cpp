@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
+
+#include "engine/core/DecimalText.h"
 
 namespace {
 template <class T> bool Number(const char* s, T& out) {
     const char* end = s + std::strlen(s);
-    auto [p, ec] = std::from_chars(s, end, out);
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) r = engine::DecimalText::Parse(s, end, out);
+    else r = std::from_chars(s, end, out);
+    const auto [p, ec] = r;
     return ec == std::errc() && p == end;
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include "app/server/ResearchServer.h"
 #include "app/server/ServerLogFile.h"
 #include "app/server/SqliteResearchStore.h"
+#include "app/server/StaticFiles.h"
 #include "engine/core/Log.h"
 
 int ServerApp::Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -108,6 +109,19 @@ int ServerApp::Serve(const ServerOptions& options) {
     if (!servicesStore.Open(options.dataDir / AppServicesStore::fileName)) return 1;
     AppServicesRoutes appServices(servicesStore, options.dataDir, options.maxBody);
     appServices.AddTo(server);
+    // The web game beside the research endpoint: players open the server's
+    // address and their lines come back to the same origin.
+    std::unique_ptr<StaticFiles> webGame;
+    if (!options.webRoot.empty()) {
+        webGame = std::make_unique<StaticFiles>(options.webRoot);
+        std::string why;
+        if (!webGame->Usable(why)) {
+            engine::Log::Error("research server: " + why);
+            return 1;
+        }
+        server.AddRoute({"GET", "/", [files = webGame.get()](const HttpRequest& r) { return files->Handle(r); }, true});
+        engine::Log::Info("research server: serving the web game from " + options.webRoot.string() + " at /");
+    }
     if (!server.Start(options.bindAddress, options.port)) return 1;
     const std::string where = options.storage == ServerOptions::Storage::Postgres
                                   ? std::string("PostgreSQL")

@@ -33,6 +33,7 @@ const std::map<std::string, std::string>& ValueOptions() {
         {"--bind", "bind"},         {"--port", "port"},       {"--token", "token"},
         {"--data-dir", "data_dir"}, {"--max-body", "max_body"}, {"--threads", "threads"},
         {"--storage", "storage"},   {"--settings", ""},
+        {"--web-root", "web_root"},
     };
     return options;
 }
@@ -43,7 +44,7 @@ constexpr const char* settingKeys[] = {"bind", "port", "token", "data_dir", "max
                                        "token_file", "development_token", "max_connections", "max_connections_per_address",
                                        "head_timeout", "body_timeout", "idle_timeout", "keepalive_requests",
                                        "max_head_bytes", "max_headers", "stop_timeout", "store_timeout_ms",
-                                       "postgres_pool", "log_file"};
+                                       "postgres_pool", "log_file", "web_root"};
 
 // Tokens shorter than this are refused on a non-loopback bind.
 constexpr std::size_t minimumPublicToken = 16;
@@ -53,7 +54,7 @@ constexpr std::size_t minimumPublicToken = 16;
 const char* ServerOptions::Usage() {
     return "usage: altuvo-research-server serve [--settings FILE] [--bind ADDRESS] [--port P] [--token T]\n"
            "                                    [--data-dir D] [--max-body BYTES] [--threads N]\n"
-           "                                    [--storage sqlite|postgres]\n"
+           "                                    [--storage sqlite|postgres] [--web-root DIR]\n"
            "       altuvo-research-server dump [--settings FILE] [--data-dir D] [--profiles]\n"
            "                                   [--storage sqlite|postgres]\n"
            "       altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]\n"
@@ -102,6 +103,7 @@ bool ServerOptions::Apply(const std::string& key, const std::string& value, std:
     else if (key == "data_dir") dataDir = value;
     else if (key == "test_text") testText = value;
     else if (key == "postgres") postgres = value;
+    else if (key == "web_root") webRoot = value;
     else if (key == "port") {
         if (!number(0, 65535)) return false;
         port = static_cast<int>(n);

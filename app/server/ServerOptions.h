@@ -5,6 +5,7 @@
 //   altuvo-research-server serve [--settings FILE] [--bind ADDRESS] [--port P]
 //                                [--token T] [--data-dir D] [--max-body BYTES]
 //                                [--threads N] [--storage sqlite|postgres]
+//                                [--web-root DIR]   (the built web game, served at "/")
 //   altuvo-research-server dump  [--settings FILE] [--data-dir D] [--profiles]
 //                                [--storage sqlite|postgres]
 //   altuvo-research-server export --csv [--settings FILE] [--data-dir D] [--profiles]
@@ -56,6 +57,7 @@ public:
     static bool Loopback(const std::string& address);
     bool events = false;                   // export: the analytics events of the app services
     bool crashReports = false;             // export: the crash reports (CSV)
+    std::filesystem::path webRoot;         // serve: the built web game's folder, served at "/"; empty: none
 
     // Loads the settings file and reads argv over it. nullopt with a message
     // in error for a bad option or value; no value is echoed in the message.

@@ -45,7 +45,7 @@ bool Sequence::Step() {
     return Done();
 }
 
-void Sequence::await_suspend(std::coroutine_handle<promise_type> parent) {
+void Sequence::await_suspend(coro::coroutine_handle<promise_type> parent) {
     parent.promise().child = std::make_unique<Sequence>(std::move(*this));
 }
 

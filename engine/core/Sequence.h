@@ -28,7 +28,7 @@
 //   auto done = engine::WaitUntil([op] { return op->isDone; });
 //   co_await done;
 // ---------------------------------------------------------------------------
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,14 +44,14 @@ public:
         std::function<bool()> ready;        // the current wait; empty when running
         std::unique_ptr<Sequence> child;    // a sequence being awaited
         Sequence get_return_object() {
-            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Sequence() = default;
     explicit Sequence(Handle h) : handle(h) {}
@@ -65,7 +65,7 @@ public:
 
     // Awaiting a sequence runs it as a child of the awaiting one.
     bool await_ready() const noexcept { return Done(); }
-    void await_suspend(std::coroutine_handle<promise_type> parent);
+    void await_suspend(coro::coroutine_handle<promise_type> parent);
     void await_resume() const noexcept {}
 
 private:

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -152,7 +153,7 @@ double Settings::GetNumber(const std::string& section, const std::string& key, d
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (!text.empty() && *begin == '+') ++begin;   // from_chars takes no sign but '-'
-    const auto result = std::from_chars(begin, end, number);
+    const auto result = DecimalText::Parse(begin, end, number);
     const bool doubleSign = begin != text.data() && begin != end && *begin == '-';
     if (text.empty() || doubleSign || result.ec != std::errc() || result.ptr != end) {
         Log::Warning("settings: [" + Lower(section) + "] " + Lower(key) + " is not a number; using the default");

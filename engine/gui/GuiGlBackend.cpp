@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gui/GuiDrawLists.h"
+#include "engine/render/ShaderPrelude.h"
 
 namespace engine {
 
@@ -27,7 +28,7 @@ bool GuiGlBackend::Init() {
     ImGui::SetCurrentContext(context);
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::GetIO().LogFilename = nullptr;
-    const bool ok = ImGui_ImplOpenGL3_Init("#version 330 core") && ImGui_ImplOpenGL3_CreateDeviceObjects();
+    const bool ok = ImGui_ImplOpenGL3_Init(ShaderPrelude::VersionLine()) && ImGui_ImplOpenGL3_CreateDeviceObjects();
     if (!ok) {
         Log::Error("GuiGlBackend: the OpenGL 3 GUI renderer did not start; the GUI is not drawn");
         // Shutdown asserts on a backend that never started.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Time.h"
@@ -43,7 +44,7 @@ std::optional<double> Number(std::string_view s) {
     double v = 0.0;
     const char* first = s.data();
     if (!s.empty() && s.front() == '+') ++first;
-    const auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
+    const auto [ptr, ec] = DecimalText::Parse(first, s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }

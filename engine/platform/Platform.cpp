@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/platform/UrlOpener.h"
 
 #ifndef ALTUVO_VERSION
 #define ALTUVO_VERSION "0.0.0"
@@ -236,11 +236,6 @@ bool IsOpenableUrl(const std::string& url) {
     return true;
 }
 
-void WriteErrno(int fd) {
-    const int error = errno;
-    [[maybe_unused]] const ssize_t n = ::write(fd, &error, sizeof error);
-}
-
 } // namespace
 
 // --- Folders ---------------------------------------------------------------------
@@ -335,58 +330,7 @@ bool Platform::OpenURL(const std::string& url) {
         Log::Warning("platform: refused to open a URL that is not a plain http, https or mailto address");
         return false;
     }
-    // Everything the children need is made before fork: after it only
-    // async-signal-safe calls are allowed.
-    std::string argument = url;
-    char program[] = "xdg-open";
-    char* argv[] = {program, argument.data(), nullptr};
-
-    // The pipe closes on a successful exec and carries errno when it fails.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return false;
-
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        return false;
-    }
-    if (child == 0) {
-        ::close(report[0]);
-        // The middle process exits at once, so the opener is adopted by init
-        // and never becomes our zombie.
-        const pid_t opener = ::fork();
-        if (opener < 0) {
-            WriteErrno(report[1]);
-            ::_exit(1);
-        }
-        if (opener > 0) ::_exit(0);
-        ::setsid();
-        const int devNull = ::open("/dev/null", O_RDONLY);
-        if (devNull >= 0) {
-            ::dup2(devNull, STDIN_FILENO);
-            if (devNull != STDIN_FILENO) ::close(devNull);
-        }
-        ::execvp(program, argv);
-        WriteErrno(report[1]);
-        ::_exit(127);
-    }
-
-    ::close(report[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int error = 0;
-    ssize_t n = 0;
-    do {
-        n = ::read(report[0], &error, sizeof error);
-    } while (n < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (n != 0) {
-        Log::Warning(std::string("platform: could not start xdg-open: ") + (n > 0 ? std::strerror(error) : "no report"));
-        return false;
-    }
-    return true;
+    return UrlOpener::Open(url);
 }
 
 void Platform::Quit() { Loop::quitRequested = true; }

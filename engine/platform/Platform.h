@@ -42,10 +42,10 @@ public:
     // What the program was built for; decided at build time.
     enum class Kind : int { Android = 0, LinuxDesktop = 1, Browser = 2, OtherDesktop = 3 };
     static Kind CurrentKind();
-    // Opens a URL with xdg-open through fork/exec (no shell); only http(s)
-    // and mailto URLs made of printable URL characters are opened. False
-    // when refused or when xdg-open could not be started. Leaves no child
-    // process to reap.
+    // Opens a URL with xdg-open through fork/exec (no shell), or in a new
+    // tab in the web build (UrlOpener); only http(s) and mailto URLs made of
+    // printable URL characters are opened. False when refused or when
+    // xdg-open could not be started. Leaves no child process to reap.
     static bool OpenURL(const std::string& url);
     static void Quit();                        // ends the loop after this frame
 };

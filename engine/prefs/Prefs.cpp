@@ -10,7 +10,9 @@
 #include <mutex>
 #include <system_error>
 
+#include "engine/core/DecimalText.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/StoreSync.h"
 
 namespace engine {
 
@@ -48,8 +50,7 @@ std::string NumberText(long long n) {
 
 std::string FloatText(float f) {
     if (std::isnan(f)) return "nan";
-    char buffer[32];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, f).ptr);
+    return DecimalText::Shortest(f);
 }
 
 bool IsDamageCode(int code) {
@@ -272,6 +273,7 @@ bool WriteTransaction(bool withPending, const std::vector<std::pair<std::string,
             if (!FitsSqlite(key) || !FitsSqlite(change) || !WriteOne(key, change)) return fail("writing to");
     }
     if (!Step(store.commit)) return fail("committing to");
+    StoreSync::Committed();
     return true;
 }
 

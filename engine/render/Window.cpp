@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlContextRequest.h"
 
 namespace engine {
 
@@ -13,18 +14,14 @@ std::unique_ptr<Window> Window::Create(const Options& o) {
         Log::Error(std::string("Window: video could not start: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    GlContextRequest::SetAttributes();
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    Uint32 flags = SDL_WINDOW_OPENGL | GlContextRequest::WindowFlags();
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    const int w = o.width > 0 ? o.width : 1280;
-    const int h = o.height > 0 ? o.height : 720;
+    int w = o.width > 0 ? o.width : 1280;
+    int h = o.height > 0 ? o.height : 720;
+    GlContextRequest::FitSize(w, h);
 
     std::unique_ptr<Window> win(new Window());
     win->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -34,7 +31,7 @@ std::unique_ptr<Window> Window::Create(const Options& o) {
     }
     win->context = SDL_GL_CreateContext(win->window);
     if (!win->context) {
-        Log::Error(std::string("Window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        Log::Error(std::string("Window: no ") + GlContextRequest::Name() + " context: " + SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(win->window, static_cast<SDL_GLContext>(win->context));

@@ -1,0 +1,69 @@
+// The page side of the engine's web backends, run before the program
+// starts (linked with --pre-js):
+//  - the data folder /data lives in IndexedDB (IDBFS): read back before main
+//    runs, written back after every store commit (Module.altuvoStorage.flush,
+//    called by StoreSync) and whenever the page is hidden or closed;
+//  - the research address defaults to the page's own origin;
+//  - the browser starts audio suspended: it is resumed on the first pointer
+//    up, touch end, click or key (a tap-only phone player hears it too);
+//  - Module.altuvoFrames keeps the time of the first frame and the
+//    main-thread milliseconds of recent frames (for measurements).
+Module.preRun = Module.preRun || [];
+if (typeof Module.preRun === 'function') Module.preRun = [Module.preRun];
+Module.preRun.push(function () {
+  var dir = '/data';
+  FS.mkdir(dir);
+  FS.mount(IDBFS, {}, dir);
+  ENV['XDG_DATA_HOME'] = dir;
+  if (!ENV['ALTUVO_RESEARCH_URL'] && /^https?:$/.test(location.protocol)) ENV['ALTUVO_RESEARCH_URL'] = location.origin;
+  addRunDependency('altuvo-storage');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('storage: the saved data could not be read back: ' + err);
+    removeRunDependency('altuvo-storage');
+  });
+});
+
+Module.altuvoStorage = {
+  busy: false,
+  again: false,
+  flushes: 0,
+  flush: function (why) {
+    var self = this;
+    if (self.busy) { self.again = true; return; }
+    self.busy = true;
+    FS.syncfs(false, function (err) {
+      self.busy = false;
+      if (err) console.warn('storage: could not be saved (' + why + '): ' + err);
+      else self.flushes++;
+      if (self.again) { self.again = false; self.flush('queued'); }
+    });
+  },
+};
+addEventListener('pagehide', function () { Module.altuvoStorage.flush('pagehide'); });
+document.addEventListener('visibilitychange', function () {
+  if (document.visibilityState === 'hidden') Module.altuvoStorage.flush('hidden');
+});
+
+(function () {
+  function resume(event) {
+    try {
+      var ctx = (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx.audioCtx : null;
+      if (ctx && ctx.state !== 'running') {
+        ctx.resume().then(function () { console.log('audio: resumed by ' + event.type); });
+      }
+    } catch (e) {}
+  }
+  ['pointerup', 'touchend', 'click', 'keydown'].forEach(function (type) {
+    addEventListener(type, resume, true);
+  });
+})();
+
+Module.altuvoFrames = { first: 0, count: 0, recent: [], started: 0 };
+Module.preMainLoop = function () { Module.altuvoFrames.started = performance.now(); };
+Module.postMainLoop = function () {
+  var f = Module.altuvoFrames, now = performance.now();
+  f.count++;
+  if (!f.first) { f.first = now; console.log('altuvo: first frame at ' + now.toFixed(0) + ' ms'); }
+  f.recent.push(now - f.started);
+  if (f.recent.length > 600) f.recent.shift();
+};

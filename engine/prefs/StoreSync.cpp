@@ -1,0 +1,7 @@
+#include "engine/prefs/StoreSync.h"
+
+namespace engine {
+
+void StoreSync::Committed() {}
+
+} // namespace engine
