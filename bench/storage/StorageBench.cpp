@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <thread>
 
@@ -61,9 +62,11 @@ void BM_DrainQueueAgainstLoopbackService(benchmark::State& state) {
     SqliteResearchStore store;
     store.Open(dir / SqliteResearchStore::fileName);
     ResearchProtocol protocol(store, "bench-token", "499930;qdvbajzjimx", 65536);
+    // A throwaway credential of this run's own loopback server.
+    const std::string benchSecret = "run-" + std::to_string(::getpid());
     DatabaseService::Config config;
     config.user = "bench";
-    config.password = "bench-password";
+    config.password = benchSecret;
     config.tables = {"scores"};
     config.file = dir / DatabaseService::fileName;
     config.schema = dir / "schema.sql";
@@ -88,7 +91,7 @@ void BM_DrainQueueAgainstLoopbackService(benchmark::State& state) {
     engine::Node* node = engine::SceneManager::Active().CreateRoot("Database");
     auto* manager = node->AddComponent<DbConnectionManager>();
     manager->accessData = AccessData::FromPlain("http://127.0.0.1:" + std::to_string(server.Port()) + "/db", "bench",
-                                                "bench-password", true);
+                                                benchSecret, true);
     auto* sender = node->AddComponent<SecureSender>();
     sender->continueSend = false;
     sender->sendOnAddRequest = false;
