@@ -6,6 +6,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
+#include "game/TextFit.h"
 #include "menu/LanguageManager.h"
 #include "menu/MainScreen.h"
 #include "toolbox/presentation/LocalizationManager.h"
@@ -45,8 +46,13 @@ void Narrator::Toggle() {
         LocalizationManager::GetTranscription(on ? "Narration/On" : "Narration/Off", MenuLanguage());
     engine::GUIStyle style = engine::GUI::CurrentSkin().button;
     style.fontSize = std::max(8, static_cast<int>(0.04f * h));
+    // Top right, clear of the logo (half its width is about 0.27 h) on every
+    // landscape shape; a longer translation takes a smaller font.
+    const float left = std::max(w - 0.5f * h, 0.5f * w + 0.28f * h);
+    const engine::Rect rect{left, 0.03f * h, w - 0.03f * h - left, 0.08f * h};
+    style.fontSize = TextFit::FontSize(label, style, rect, 8);
     engine::GUI::SetNextControlName("Narration");
-    if (engine::GUI::Button(engine::Rect{w - 0.5f * h, 0.03f * h, 0.47f * h, 0.08f * h}, label, style))
+    if (engine::GUI::Button(rect, label, style))
         SetEnabled(!on);
 }
 
