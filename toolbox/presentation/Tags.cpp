@@ -61,17 +61,33 @@ void Tags::SwitchTags(const std::string& tag, const TagsDefinition* definition) 
         engine::Log::Error("You must provide a valid tag definition.");
         return;
     }
+    // Decide everything first: outside a frame Destroy frees a node (and its
+    // subtree) at once, so nothing may be read after the first one.
     const std::vector<engine::Node*> all = AllNodes();
+    std::vector<engine::Node*> doomed, keep;
     for (engine::Node* n : all) {
-        if (Carries(n, tag)) continue;
+        if (Carries(n, tag)) {
+            keep.push_back(n);
+            continue;
+        }
         for (const std::string& other : definition->tags)
             if (other != tag && Carries(n, other)) {
-                engine::Destroy(n);
+                doomed.push_back(n);
                 break;
             }
     }
-    for (engine::Node* n : all)
-        if (Carries(n, tag)) n->SetActive(true);
+    auto under = [&](const engine::Node* n) {
+        for (const engine::Node* d : doomed)
+            if (d != n && n->IsChildOf(d)) return true;
+        return false;
+    };
+    std::vector<engine::Node*> roots, survivors;
+    for (engine::Node* n : doomed)
+        if (!under(n)) roots.push_back(n);
+    for (engine::Node* n : keep)
+        if (!under(n) && std::find(doomed.begin(), doomed.end(), n) == doomed.end()) survivors.push_back(n);
+    for (engine::Node* n : roots) engine::Destroy(n);
+    for (engine::Node* n : survivors) n->SetActive(true);
 }
 
 } // namespace ostrane::toolbox

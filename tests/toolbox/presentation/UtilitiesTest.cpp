@@ -372,9 +372,14 @@ TEST_F(UtilitiesTest, SwitchTagsKeepsNodesCarryingTheTagThroughEitherForm) {
         if (!c.tags.empty()) n->AddComponent<Tags>()->tags = c.tags;
         n->SetActive(c.startActive);
     }
+    // A doomed node takes its subtree with it, whatever that carries.
+    Node* mobileParent = Root("MobileParent");
+    mobileParent->tag = "Mobile";
+    mobileParent->CreateChild("MobileChild")->tag = "Mobile";
+    mobileParent->CreateChild("DesktopChild")->AddComponent<Tags>()->tags = {"Desktop"};
     std::vector<std::string> desktop;
     for (Node* n : Tags::FindNodesWithTag("Desktop")) desktop.push_back(n->name);
-    EXPECT_EQ(desktop, (std::vector<std::string>{"DesktopByComponent", "Both", "DesktopByOwnTag", "OwnMobileButListedDesktop"}));
+    EXPECT_EQ(desktop, (std::vector<std::string>{"DesktopByComponent", "Both", "DesktopByOwnTag", "OwnMobileButListedDesktop", "DesktopChild"}));
     Tags::SwitchTags("Desktop", &def);
     Frames(1);
     for (const NodeCase& c : cases) {
@@ -384,6 +389,7 @@ TEST_F(UtilitiesTest, SwitchTagsKeepsNodesCarryingTheTagThroughEitherForm) {
             EXPECT_EQ(n->ActiveSelf(), c.activeAfter) << c.name;
         }
     }
+    for (const char* gone : {"MobileParent", "MobileChild", "DesktopChild"}) EXPECT_EQ(Find(gone), nullptr) << gone;
     Tags::SwitchTags("Desktop", nullptr);
     EXPECT_TRUE(Logged("You must provide a valid tag definition."));
 }
