@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/altuvo/FramePacer.h"
+#include "app/altuvo/WindowScreen.h"
+#include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
 
 #include "engine/audio/Audio.h"
@@ -44,6 +46,7 @@ struct Backends {
     std::unique_ptr<engine::Audio> audio;
     std::unique_ptr<engine::TweenService> tween;
     std::unique_ptr<engine::UiService> ui;
+    std::unique_ptr<WindowScreen> screen;   // the window as scene components' Screen
 };
 Backends backends;
 
@@ -97,6 +100,7 @@ void Services::InstallHeadless(const CommandLine& opts) {
     InstallScript(opts);
     auto null = std::make_unique<engine::NullRenderer>(opts.width, opts.height);
     null->recordViews = false;   // nothing reads a headless run's draw lists
+    engine::Screen::SetResolution(opts.width, opts.height, false);
     backends.renderer = std::move(null);
     InstallCommon(opts, true);
 }
@@ -119,6 +123,8 @@ bool Services::InstallWindow(const CommandLine& opts) {
     // draws every frame, so its screenshots show the frame they ask for.
     gl->skipUnchangedFrames = opts.script.empty();
     backends.renderer = std::move(gl);
+    backends.screen = std::make_unique<WindowScreen>(*backends.window);
+    engine::Screen::SetBackend(backends.screen.get());
     if (!InstallScript(opts)) return false;
     if (!backends.script) {
         backends.sdlInput = std::make_unique<engine::SdlInput>();
@@ -166,6 +172,8 @@ bool Services::Screenshot(const std::string& file) {
 
 void Services::Shutdown() {
     engine::Loop::ClearServices();
+    engine::Screen::SetBackend(nullptr);
+    backends.screen.reset();
     backends.ui.reset();
     backends.tween.reset();
     backends.audio.reset();

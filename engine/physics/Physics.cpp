@@ -37,6 +37,11 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     return PhysicsWorld::Get().Raycast(origin, direction, maxDistance, layerMask, hit, hitTriggers);
 }
 
+std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                            std::uint32_t layerMask, bool hitTriggers) {
+    return PhysicsWorld::Get().RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers);
+}
+
 void Physics::Simulate(float dt) { PhysicsWorld::Get().Step(dt); }
 
 void Physics::SyncTransforms() { PhysicsWorld::Get().Prepare(0.0f); }

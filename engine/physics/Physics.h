@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -55,6 +56,11 @@ public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance = kInfinity,
                         std::uint32_t layerMask = Layers::kAll, RaycastHit* hit = nullptr, bool hitTriggers = false);
+    // Every collider along the ray (same filters), in the order the world
+    // finds them: not sorted by distance. Empty when nothing is hit.
+    static std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                              float maxDistance = kInfinity, std::uint32_t layerMask = Layers::kAll,
+                                              bool hitTriggers = false);
 
     // Picks up now what the next step would: new or removed components,
     // changed settings, nodes moved by code. Joints take their rest pose from

@@ -137,6 +137,8 @@ public:
     ColliderRecord* hit = nullptr;
     btVector3 normal{0, 0, 0};
 
+    bool needsCollisionRecord(const ColliderRecord* c) const { return Accepts(c); }
+
 private:
     bool Accepts(const ColliderRecord* c) const {
         if (c->trigger && !hitTriggers) return false;
@@ -574,6 +576,36 @@ void PhysicsWorld::SendTriggerNotices() {
 
 // --- Queries ----------------------------------------------------------------------
 
+// Every accepted collider along the ray, in the order Bullet reports them.
+class AllRayCallback : public btCollisionWorld::RayResultCallback {
+public:
+    AllRayCallback(std::uint32_t mask, bool triggers) : filter(mask, triggers) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.needsCollision(proxy); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRecord* c = ColliderOf(r.m_collisionObject, child);
+        if (!c || !filter.needsCollisionRecord(c)) return m_closestHitFraction;
+        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hits.push_back({c, r.m_hitFraction, n});
+        m_collisionObject = r.m_collisionObject;
+        return m_closestHitFraction;   // keep looking along the whole ray
+    }
+
+    struct Found {
+        ColliderRecord* record;
+        btScalar fraction;
+        btVector3 normal;
+    };
+    std::vector<Found> hits;
+
+private:
+    RayCallback filter;
+};
+
+
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                            std::uint32_t layerMask, RaycastHit* hit, bool hitTriggers) {
     const float len = glm::length(direction);
@@ -594,6 +626,30 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
         hit->rigidbody = cb.hit->owner ? &cb.hit->owner->rb : nullptr;
     }
     return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                                 std::uint32_t layerMask, bool hitTriggers) {
+    std::vector<RaycastHit> out;
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !std::isfinite(len)) return out;
+    Prepare(0.0f);
+    const float dist = std::min(maxDistance, kMaxRayLength);
+    const btVector3 from = BulletConvert::ToBt(origin);
+    const btVector3 to = BulletConvert::ToBt(origin + direction / len * dist);
+    AllRayCallback cb(layerMask, hitTriggers);
+    bt->world.rayTest(from, to, cb);
+    for (const auto& f : cb.hits) {
+        RaycastHit h;
+        h.point = BulletConvert::ToGlm(from.lerp(to, f.fraction));
+        const float nl = f.normal.length();
+        h.normal = nl > 0.0f ? BulletConvert::ToGlm(f.normal / nl) : glm::vec3(0.0f);
+        h.distance = f.fraction * dist;
+        h.collider = &f.record->collider;
+        h.rigidbody = f.record->owner ? &f.record->owner->rb : nullptr;
+        out.push_back(h);
+    }
+    return out;
 }
 
 } // namespace engine

@@ -53,6 +53,8 @@ public:
     void Step(float dt);
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, std::uint32_t layerMask,
                  RaycastHit* hit, bool hitTriggers);
+    std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                       std::uint32_t layerMask, bool hitTriggers);
     // Brings Bullet up to date with the scene without stepping.
     void Prepare(float dt);
     btDiscreteDynamicsWorld& World();

@@ -86,6 +86,16 @@ bool Window::IsFullscreen() const {
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
+void Window::SetSize(int width, int height) {
+    if (window && width > 0 && height > 0) SDL_SetWindowSize(window, width, height);
+}
+
+void Window::Maximize() {
+    if (!window) return;
+    SetFullscreen(false);
+    SDL_MaximizeWindow(window);
+}
+
 void Window::SetTitle(const std::string& title) {
     if (window) SDL_SetWindowTitle(window, title.c_str());
 }

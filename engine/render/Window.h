@@ -43,6 +43,10 @@ public:
     // Desktop full screen (the display's own resolution) or a window.
     void SetFullscreen(bool fullscreen);
     bool IsFullscreen() const;
+    // Window size in pixels (a window only; full screen keeps the display's).
+    void SetSize(int width, int height);
+    // Out of full screen, grown to fill the desktop's work area.
+    void Maximize();
     void SetTitle(const std::string& title);
     void MakeCurrent();
 

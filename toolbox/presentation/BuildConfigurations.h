@@ -4,6 +4,7 @@
 // Indices outside the list are ignored.
 // ---------------------------------------------------------------------------
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ public:
         if (it != m_buildSettingsList.end()) m_buildSettingsList.erase(it);
     }
     void CloneConfiguration(const BuildConfiguration& c) { m_buildSettingsList.push_back(c.Clone()); }
+
+    // Reads the asset, a JSON file of the content folder:
+    //   { "configurations": [ { "configurationName": "Demo", "productName": "...",
+    //       "bundleIdentifier": "...", "version": [1, 2, 0], "notes": "...",
+    //       "supportVr": false, "enableBuild": true } ],
+    //     "setConfigurationIndex": 0, "syncronizeVersionNumbers": false }
+    // A missing or malformed file gives nullopt and one error line.
+    static std::optional<BuildConfigurations> LoadBuildConfigurations(const std::string& path = CONFIGURATION_PATH);
 };
 
 } // namespace ostrane::toolbox

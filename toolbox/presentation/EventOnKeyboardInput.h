@@ -1,18 +1,16 @@
 #pragma once
 // EventOnKeyboardInput: fires onInputReceived in the frame its key goes down.
-#include "engine/core/Component.h"
-#include "engine/core/EventList.h"
 #include "engine/input/Input.h"
+#include "toolbox/presentation/EventOnButtonInput.h"
 
 namespace ostrane::toolbox {
 
-class EventOnKeyboardInput : public engine::Component {
+class EventOnKeyboardInput : public EventOnButtonInput {
 public:
     int keyCode = static_cast<int>(engine::Key::Escape);   // an engine::Key value
-    engine::EventList<> onInputReceived;
-    void Update() override {
-        if (engine::Input::GetKeyDown(static_cast<engine::Key>(keyCode))) onInputReceived.Invoke();
-    }
+
+protected:
+    bool UserProduceInput() override { return engine::Input::GetKeyDown(static_cast<engine::Key>(keyCode)); }
 };
 
 } // namespace ostrane::toolbox

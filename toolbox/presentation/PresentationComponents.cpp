@@ -35,6 +35,13 @@
 #include "toolbox/presentation/ShowFramerate.h"
 #include "toolbox/presentation/ToggleNodes.h"
 #include "toolbox/presentation/WindowCommands.h"
+#include "toolbox/presentation/BuildConfigurationEnabler.h"
+#include "toolbox/presentation/DestroyOutsideEditor.h"
+#include "toolbox/presentation/EventOnKeyButtonInput.h"
+#include "toolbox/presentation/ForceWindowMode.h"
+#include "toolbox/presentation/Note.h"
+#include "toolbox/presentation/ResolutionSetter.h"
+#include "toolbox/presentation/Tags.h"
 
 namespace ostrane::toolbox {
 
@@ -182,9 +189,12 @@ void RegisterPresentationComponents() {
         .Field("nodes", &debugutility::ToggleNodes::nodes)
         .Method("Toggle", &debugutility::ToggleNodes::Toggle);
     ComponentRegistry::Type<EventOnKeyboardInput>("EventOnKeyboardInput")
+        .Field("editorOnly", &EventOnKeyboardInput::editorOnly)
         .Field("keyCode", &EventOnKeyboardInput::keyCode)
         .Field("onInputReceived", &EventOnKeyboardInput::onInputReceived);
-    ComponentRegistry::Type<EventOnTap>("EventOnTap").Field("onInputReceived", &EventOnTap::onInputReceived);
+    ComponentRegistry::Type<EventOnTap>("EventOnTap")
+        .Field("editorOnly", &EventOnTap::editorOnly)
+        .Field("onInputReceived", &EventOnTap::onInputReceived);
     ComponentRegistry::Type<windows::WindowCommands>("WindowCommands")
         .Method("MinimizeWindow", &windows::WindowCommands::MinimizeWindow)
         .Method("QuitApplication", &windows::WindowCommands::QuitApplication);
@@ -201,6 +211,32 @@ void RegisterPresentationComponents() {
         .Method("OpenPolicy", &ExternalLinks::OpenPolicy)
         .Method("OpenTerms", &ExternalLinks::OpenTerms)
         .Method("OpenSupport", &ExternalLinks::OpenSupport);
+    ComponentRegistry::Type<EventOnKeyButtonInput>("EventOnKeyButtonInput")
+        .Field("editorOnly", &EventOnKeyButtonInput::editorOnly)
+        .Field("keyCode", &EventOnKeyButtonInput::keyCode)
+        .Field("onButtonDown", &EventOnKeyButtonInput::onButtonDown)
+        .Field("onButtonUp", &EventOnKeyButtonInput::onButtonUp);
+    ComponentRegistry::Type<ResolutionSetter>("ResolutionSetter")
+        .Field("scale", &ResolutionSetter::scale)
+        .Field("targetFramerate", &ResolutionSetter::targetFramerate)
+        .Call("SetResolution", [](ResolutionSetter&, const MethodArgument& a) {
+            if (a.value.is_number()) ResolutionSetter::SetResolution(a.value.get<float>());
+        })
+        .Call("SetTargetFramerate", [](ResolutionSetter&, const MethodArgument& a) {
+            if (a.value.is_number_integer()) ResolutionSetter::SetTargetFramerate(a.value.get<int>());
+        });
+    ComponentRegistry::Type<ForceWindowMode>("ForceWindowMode");
+    ComponentRegistry::Type<Note>("Note").Field("message", &Note::message);
+    ComponentRegistry::Type<DestroyOutsideEditor>("DestroyOutsideEditor");
+    ComponentRegistry::Type<BuildConfigurationEnabler>("BuildConfigurationEnabler")
+        .Field("buildConfigurations", &BuildConfigurationEnabler::buildConfigurationsPath)
+        .Field("selectedConfigurationName", &BuildConfigurationEnabler::selectedConfigurationName)
+        .Field("onSameConfiguration", &BuildConfigurationEnabler::onSameConfiguration)
+        .Field("onDifferentConfiguration", &BuildConfigurationEnabler::onDifferentConfiguration);
+    ComponentRegistry::Type<Tags>("Tags")
+        .Field("tags", &Tags::tags)
+        .Call("AddTag", [](Tags& t, const MethodArgument& a) { if (a.value.is_string()) t.AddTag(a.value.get<std::string>()); })
+        .Call("RemoveTag", [](Tags& t, const MethodArgument& a) { if (a.value.is_string()) t.RemoveTag(a.value.get<std::string>()); });
 
     engine::StateMachineBehaviour::Register("AckOnStateEnter", [](const nlohmann::json&) { return std::make_unique<AckOnStateEnter>(); });
     engine::StateMachineBehaviour::Register("AckOnStateExit", [](const nlohmann::json&) { return std::make_unique<AckOnStateExit>(); });

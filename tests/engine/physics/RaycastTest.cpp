@@ -1,5 +1,7 @@
 // Ray casts: layer masks, triggers, the hit record and scenes between steps.
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
@@ -136,4 +138,56 @@ TEST_F(PhysicsTest, RaycastWithoutADirectionOrLengthFindsNothing) {
     EXPECT_FALSE(Physics::Raycast({0, 0, -20}, {0, 0, NAN}, 100.0f, Layers::kAll, &hit));
     EXPECT_EQ(hit.distance, 42.0f);
     EXPECT_TRUE(Physics::Raycast({0, 0, -20}, {0, 0, 1}));   // the defaults see everything
+}
+
+namespace {
+struct AllCase {
+    const char* name;
+    const char* layer;   // nullptr: every layer
+    bool hitTriggers;
+    float maxDistance;
+    std::map<std::string, float> expected;   // node name -> distance
+};
+void PrintTo(const AllCase& c, std::ostream* os) { *os << c.name; }
+} // namespace
+
+class RaycastAllByLayer : public PhysicsTest, public ::testing::WithParamInterface<AllCase> {};
+
+TEST_P(RaycastAllByLayer, ReportsEveryColliderAlongTheRayOnceWithItsOwnHit) {
+    const AllCase& c = GetParam();
+    RayScene::Make();
+    Steps(1);
+    const std::uint32_t mask = c.layer ? Layers::GetMask({c.layer}) : Layers::kAll;
+    const auto hits = Physics::RaycastAll({0.1f, 0.2f, -10.0f}, {0, 0, 2}, c.maxDistance, mask, c.hitTriggers);
+    std::map<std::string, float> got;
+    for (const RaycastHit& h : hits) {
+        ASSERT_NE(h.collider, nullptr);
+        EXPECT_TRUE(got.emplace(h.collider->node->name, h.distance).second) << h.collider->node->name << " twice";
+        EXPECT_NEAR(h.point.z, -10.0f + h.distance, 1e-3f);
+        EXPECT_NEAR(h.normal.z, -1.0f, 1e-4f);
+    }
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (const auto& [name, distance] : c.expected) {
+        ASSERT_TRUE(got.count(name)) << name;
+        EXPECT_NEAR(got[name], distance, 1e-3f) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, RaycastAllByLayer,
+    ::testing::Values(AllCase{"EverySolidCollider", nullptr, false, 100.0f, {{"Near", 4.5f}, {"Seat", 9.5f}, {"Prop", 13.5f}}},
+                      AllCase{"TriggersWhenAsked", nullptr, true, 100.0f,
+                              {{"Near", 4.5f}, {"Fog", 7.5f}, {"Seat", 9.5f}, {"Prop", 13.5f}}},
+                      AllCase{"OnlyTheMaskedLayer", "Limits", true, 100.0f, {{"Fog", 7.5f}, {"Seat", 9.5f}}},
+                      AllCase{"StopsAtMaxDistance", nullptr, false, 10.0f, {{"Near", 4.5f}, {"Seat", 9.5f}}},
+                      AllCase{"NothingInReach", nullptr, false, 4.0f, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, RaycastAllWithoutADirectionOrLengthFindsNothing) {
+    Node* wall = Root("Wall", {0, 0, 3});
+    Box(wall, glm::vec3(1.0f));
+    EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100.0f).size(), 1u);
+    EXPECT_TRUE(Physics::RaycastAll({0, 0, 0}, {0, 0, 0}, 100.0f).empty());
+    EXPECT_TRUE(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 0.0f).empty());
+    EXPECT_TRUE(Physics::RaycastAll({0, 0, 0}, {0, 0, -1}, 100.0f).empty());
 }
