@@ -28,9 +28,9 @@ engine::MeshRenderer* AutoMouth::Face() {
 }
 
 // The analyser may be created after this component (a scene file lists
-// components in any order): it is looked for again until found.
+// components in any order) or removed: it is taken from the node each frame.
 void AutoMouth::LateUpdate() {
-    if (!soundAnalyzer || soundAnalyzer->destroyed) soundAnalyzer = node->GetComponent<audio::SoundAnalyzer>();
+    soundAnalyzer = node->GetComponent<audio::SoundAnalyzer>();
     const float pitch = soundAnalyzer ? soundAnalyzer->pitchValue : 0.0f;
     const float volume = soundAnalyzer ? soundAnalyzer->rmsValue : 0.0f;
     Step(pitch, volume);

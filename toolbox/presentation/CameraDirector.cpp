@@ -36,6 +36,9 @@ CameraShot* CameraDirector::place() const { return targetPlace ? targetPlace : m
 
 engine::Camera* CameraDirector::controlledCamera() {
     if (!m_controlledCamera && controlledCameraNode) m_controlledCamera = controlledCameraNode->GetComponent<engine::Camera>();
+    const auto& cameras = engine::Camera::AllCameras();
+    if (m_controlledCamera && std::find(cameras.begin(), cameras.end(), m_controlledCamera) == cameras.end())
+        m_controlledCamera = nullptr;   // freed since it was stored
     if (m_controlledCamera && !m_controlledCamera->destroyed && m_controlledCamera->IsActiveAndEnabled())
         return m_controlledCamera;
     m_controlledCamera = engine::Camera::Main();

@@ -10,9 +10,12 @@
 namespace ostrane::toolbox::camerasystem {
 
 CameraDirector* CameraShot::Director() {
-    if (cameraManager && !cameraManager->destroyed) return cameraManager;
+    // Checked against the live list: a stored director may have been freed.
+    const auto& all = engine::Component::All();
+    if (cameraManager && std::find(all.begin(), all.end(), cameraManager) != all.end() && !cameraManager->destroyed)
+        return cameraManager;
     cameraManager = nullptr;
-    for (engine::Component* c : engine::Component::All())
+    for (engine::Component* c : all)
         if (auto* d = dynamic_cast<CameraDirector*>(c); d && !d->destroyed && d->node->GetScene() == node->GetScene()) {
             cameraManager = d;
             break;

@@ -210,6 +210,13 @@ TEST_F(CameraTest, WithoutACameraTheDirectorWarnsOnce) {
     Frames(1);
     EXPECT_EQ(director->controlledCamera(), camera);
     ExpectVec(camera->node->GetPosition(), {1, 2, 3});
+    // The stored camera destroyed: the next one found takes over.
+    engine::Destroy(camera->node);
+    Frames(1);
+    engine::Camera* second = MainCamera();
+    Frames(1);
+    EXPECT_EQ(director->controlledCamera(), second);
+    ExpectVec(second->node->GetPosition(), {1, 2, 3});
 }
 
 TEST_F(CameraTest, DriftRunsOnlyWhileItsShotIsLocked) {
