@@ -18,6 +18,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenService.h"
@@ -33,6 +34,7 @@ struct CameraTest : ::testing::Test {
         engine::Time::Reset();
         engine::Random::InitState(1);
         engine::RegisterRenderComponents();
+        engine::RegisterAudioComponents();
         ostrane::toolbox::RegisterPresentationComponents();
         ostrane::toolbox::camerasystem::CameraPath::enabledSplineController = nullptr;
         engine::SceneManager::SetActive(std::make_unique<engine::Scene>("Camera"));

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/SceneFile.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "toolbox/presentation/AutoMouth.h"
@@ -291,4 +292,37 @@ TEST_F(CameraTest, AToneOfKnownPitchShapesTheMouthThroughTheAnalyser) {
         engine::Destroy(voice);
         Frames(1);
     }
+}
+
+TEST_F(CameraTest, FaceComponentsReadTheirSceneFields) {
+    const auto doc = nlohmann::json::parse(R"({ "nodes": [
+        { "name": "Figure", "components": [
+            { "type": "AudioSource" }, { "type": "SoundAnalyzer" },
+            { "type": "Eyes", "leftEye": "./L", "rightEye": "./R", "lookRef": "./Ref", "skinnedMeshRenderer": "./Face",
+              "blinkRange": [5, 95], "blinkBlendId": 2, "blinkDurationRange": [3, 4], "blinkDuration": 0.1,
+              "maxOffset": 4, "offsetSightChangeDuration": [1, 2] },
+            { "type": "AutoMouth", "skinnedMesh": "./Face", "aBlendShapeIndex": 3, "oBlendShapeIndex": 4, "maxVolume": 0.8,
+              "customPitchSettings": true, "minPitch": 100, "maxPitch": 300, "talkNod": true, "headBone": "./Ref",
+              "nodIntensity": 10, "enableSamplingAtStartup": false } ],
+          "children": [ { "name": "L" }, { "name": "R" }, { "name": "Ref" },
+                        { "name": "Face", "components": [ { "type": "MeshRenderer", "shape": "box" } ] } ] } ] })");
+    auto scene = engine::SceneFile::FromJson(doc, "Face");
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(engine::SceneFile::lastErrors.empty()) << engine::SceneFile::lastErrors[0];
+    engine::SceneManager::SetActive(std::move(scene));
+    engine::SceneFile::AwakeAll(engine::SceneManager::Active());
+    Frames(2);
+    engine::Node* figure = engine::SceneManager::Active().Find("Figure");
+    auto* eyes = figure->GetComponent<Eyes>();
+    auto* mouth = figure->GetComponent<AutoMouth>();
+    ASSERT_TRUE(eyes && mouth);
+    EXPECT_EQ(eyes->leftEye, figure->Find("L"));
+    EXPECT_EQ(eyes->blinkBlendId, 2);
+    EXPECT_EQ(eyes->blinkRange, glm::vec2(5, 95));
+    EXPECT_FLOAT_EQ(eyes->blinkDuration, 0.1f);
+    EXPECT_EQ(mouth->oBlendShapeIndex, 4);
+    EXPECT_TRUE(mouth->customPitchSettings);
+    EXPECT_FALSE(mouth->enableSampling);   // not at startup
+    EXPECT_EQ(mouth->headBone, figure->Find("Ref"));
+    EXPECT_EQ(mouth->soundAnalyzer, figure->GetComponent<SoundAnalyzer>());
 }
