@@ -15,6 +15,7 @@
 #include "toolbox/presentation/PauseManager.h"
 #include "toolbox/presentation/PlaySound.h"
 #include "toolbox/presentation/PopUp.h"
+#include "toolbox/presentation/CameraAndFaceComponents.h"
 #include "toolbox/presentation/PoseAndPathComponents.h"
 #include "toolbox/presentation/QuitApplication.h"
 #include "toolbox/presentation/ReceiveAck.h"
@@ -244,6 +245,7 @@ void RegisterPresentationComponents() {
                                             [](const nlohmann::json&) { return std::make_unique<AckOnStateCompletion>(); });
     engine::StateMachineBehaviour::Register("PlaySound", &PlaySound::FromJson);
     RegisterPoseAndPathComponents();
+    RegisterCameraAndFaceComponents();
 }
 
 } // namespace ostrane::toolbox
