@@ -54,6 +54,13 @@ void StaticBatcher::Clear() {
     rebuilds = 0;
 }
 
+void StaticBatcher::Forget(const MeshRenderer* renderer) {
+    if (!IsBatched(renderer)) return;
+    batches.clear();
+    batched.clear();
+    signature = 0;
+}
+
 void StaticBatcher::Refresh() {
     if (!enabled) {
         if (!batches.empty() || signature != 0) {

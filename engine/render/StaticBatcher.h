@@ -51,6 +51,10 @@ public:
     static int Rebuilds() { return rebuilds; }
     // Drops every batch and the fingerprint.
     static void Clear();
+    // A member being destroyed: the batches go at once (their merged meshes
+    // with them, so what a scene made leaves with the scene), and the next
+    // Refresh builds anew.
+    static void Forget(const MeshRenderer* renderer);
 
     // Whether a renderer may be merged now.
     static bool TakesPart(MeshRenderer& renderer);
