@@ -345,24 +345,36 @@ engine::Sequence ProfileManager::TestPHP() {
 void ProfileManager::OpenFacebookPage() {
     const double noted = engine::Time::TimeSinceLevelLoad();
     const std::string app = engine::Settings::Get("links", "facebook_app");
-    const bool appOpened = !app.empty() && engine::Platform::OpenURL(app);
-    if (engine::Time::TimeSinceLevelLoad() - noted <= 1.0) {
-        const std::string page = engine::Settings::Get("links", "facebook");
-        if (!page.empty() && !engine::Platform::OpenURL(page) && !appOpened) {
+    const std::string page = engine::Settings::Get("links", "facebook");
+    // The page's box shows once neither link could be opened, whether an
+    // opener failed to start or started and then found no handler.
+    struct Outcome {
+        bool appFailed = false, pageFailed = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto failed = [outcome, page](bool isApp) {
+        (isApp ? outcome->appFailed : outcome->pageFailed) = true;
+        if (outcome->appFailed && outcome->pageFailed && !page.empty()) {
             engine::Log::Warning("ProfileManager: the page link could not be opened here; its address is shown on screen");
             linkNotOpened = page;
         }
+    };
+    if (app.empty() || !engine::Platform::OpenURL(app, [failed](int) { failed(true); })) outcome->appFailed = true;
+    if (engine::Time::TimeSinceLevelLoad() - noted <= 1.0) {
+        if (!page.empty() && !engine::Platform::OpenURL(page, [failed](int) { failed(false); })) failed(false);
     }
 }
 
 void ProfileManager::SendFeedback() {
     const std::string url = FeedbackUrl();
-    if (!url.empty() && !engine::Platform::OpenURL(url)) {
+    if (url.empty()) return;
+    std::string address = url.substr(0, url.find('?'));
+    if (address.rfind("mailto:", 0) == 0) address.erase(0, 7);
+    auto show = [address] {
         engine::Log::Warning("ProfileManager: no mail program could be started; the feedback address is shown on screen");
-        std::string address = url.substr(0, url.find('?'));
-        if (address.rfind("mailto:", 0) == 0) address.erase(0, 7);
         linkNotOpened = address;
-    }
+    };
+    if (!engine::Platform::OpenURL(url, [show](int) { show(); })) show();
 }
 
 std::string ProfileManager::FeedbackUrl() {
@@ -444,6 +456,7 @@ void ProfileManager::Update() {
     if (width > 0 && height > 0) ratio = ComputeRatio(width, height);
     isInternet = engine::Network::IsReachable();
     if (instance != this) return;
+    engine::Platform::PollOpenedUrls();   // an opener without a handler shows the link's box
 
     if (isInternet && forceSaveProfile && termsAccepted) {
         forceSaveProfile = false;

@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox xvfb xauth ca-certificates
   libespeak-ng-dev
+  # the desktop link opener, run for real by the platform test
+  xdg-utils
   # the web game (tools/build-web.sh) and its browser test; zlib for serving it
   zlib1g-dev emscripten ninja-build dpkg-dev tcl chromium node-ws nodejs
 )

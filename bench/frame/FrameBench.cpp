@@ -1,5 +1,6 @@
 // What a player's machine spends: a posed game-scene frame drawn offscreen
-// at 1280x720 (draw calls and triangles per frame as counters), the idle
+// at 1280x720 (draw calls and triangles per frame as counters, with the
+// static meshes merged and, for comparison, without), the idle
 // welcome screen's CPU per second of wall time with frame pacing on, the
 // start-up to the first frame of a game scene headless, and resident memory
 // after one and after ten loads of a game scene. Run with
@@ -30,6 +31,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/StaticBatcher.h"
 #include "menu/MainScreen.h"
 #include "profile/ProfileManager.h"
 
@@ -116,6 +118,12 @@ void BM_PosedGameFrameOffscreen(benchmark::State& state) {
     if (gl) {
         state.counters["drawCalls"] = gl->lastDrawCalls;
         state.counters["triangles"] = gl->lastTriangles;
+        // The same frame with every static mesh drawn on its own.
+        engine::StaticBatcher::enabled = false;
+        engine::Loop::Step(kFrame);
+        state.counters["drawCalls_unbatched"] = gl->lastDrawCalls;
+        state.counters["triangles_unbatched"] = gl->lastTriangles;
+        engine::StaticBatcher::enabled = true;
     }
 }
 // One run: a second window in one process would need the GUI backend started anew.

@@ -28,6 +28,14 @@ public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;                       // index of a named layer (see Layers)
+    // A static node ("static": true in a scene file) and its whole subtree
+    // never move, so the renderer may merge their meshes (StaticBatcher).
+    bool isStatic = false;
+    bool StaticInHierarchy() const {
+        for (const Node* n = this; n; n = n->parent)
+            if (n->isStatic) return true;
+        return false;
+    }
 
     // --- Activity --------------------------------------------------------
     bool ActiveSelf() const { return activeSelf; }

@@ -112,6 +112,7 @@ private:
             }
         }
         if (e.contains("active") && e["active"].is_boolean()) node.SetActive(e["active"].get<bool>());
+        if (e.contains("static") && e["static"].is_boolean()) node.isStatic = e["static"].get<bool>();
         vec3("position", node.localPosition);
         vec3("scale", node.localScale);
         if (e.contains("rotation") && !detail::Assign(node.localRotation, e["rotation"]))

@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -325,13 +327,15 @@ std::string Platform::MachineId() {
 
 // --- Application ---------------------------------------------------------------------
 
-bool Platform::OpenURL(const std::string& url) {
+bool Platform::OpenURL(const std::string& url, std::function<void(int)> onFailed) {
     if (!IsOpenableUrl(url)) {
         Log::Warning("platform: refused to open a URL that is not a plain http, https or mailto address");
         return false;
     }
-    return UrlOpener::Open(url);
+    return UrlOpener::Open(url, std::move(onFailed));
 }
+
+void Platform::PollOpenedUrls() { UrlOpener::Poll(); }
 
 void Platform::Quit() { Loop::quitRequested = true; }
 

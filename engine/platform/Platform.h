@@ -3,6 +3,7 @@
 // Platform: device and application services. Called from the main thread.
 // ---------------------------------------------------------------------------
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -46,7 +47,11 @@ public:
     // tab in the web build (UrlOpener); only http(s) and mailto URLs made of
     // printable URL characters are opened. False when refused or when
     // xdg-open could not be started. Leaves no child process to reap.
-    static bool OpenURL(const std::string& url);
+    // An opener that starts but then exits with an error (no handler for
+    // the address) calls onFailed(exit code) from a later PollOpenedUrls.
+    static bool OpenURL(const std::string& url, std::function<void(int exitCode)> onFailed = {});
+    // Reads without waiting how the started openers ended; call once a frame.
+    static void PollOpenedUrls();
     static void Quit();                        // ends the loop after this frame
 };
 

@@ -1,4 +1,5 @@
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/StaticBatcher.h"
 
 #include <map>
 #include <string>
@@ -31,6 +32,7 @@ MeshRenderer::MeshRenderer() : material(std::make_shared<Material>()) { renderer
 
 MeshRenderer::~MeshRenderer() {
     renderers.erase(std::remove(renderers.begin(), renderers.end(), this), renderers.end());
+    StaticBatcher::Forget(this);
 }
 
 void MeshRenderer::ApplyDescription() {

@@ -14,6 +14,7 @@
 // Blend shapes: the weights belong to the renderer (0-100 each), so a shared
 // mesh can be shaped differently on each node.
 // ---------------------------------------------------------------------------
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,8 @@ public:
     const Mesh* RenderMesh();
 
     static const std::vector<MeshRenderer*>& AllRenderers() { return renderers; }
+    // Unique for the life of the process (never reused, unlike addresses).
+    std::uint64_t Serial() const { return serial; }
 
 private:
     std::unique_ptr<Mesh> deformed;
@@ -79,6 +82,8 @@ private:
     std::uint64_t deformedRevision = 0;
     bool weightsChanged = true;
     static inline std::vector<MeshRenderer*> renderers;
+    static inline std::uint64_t nextSerial = 0;
+    const std::uint64_t serial = ++nextSerial;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/StaticBatcher.h"
 
 namespace engine {
 
@@ -20,8 +21,29 @@ Renderer::~Renderer() {
 std::vector<Renderer::DrawItem> Renderer::CollectDrawItems(Camera& camera) {
     std::vector<DrawItem> items;
     const glm::mat4 view = camera.ViewMatrix();
+    StaticBatcher::Refresh();
+    auto shade = [&camera](DrawItem& item, const Material& material) {
+        if (camera.replacementShader) {
+            item.shader = *camera.replacementShader;
+            item.queue = Material::DefaultQueue(item.shader);
+        } else {
+            item.shader = material.shader;
+            item.queue = material.RenderQueue();
+        }
+    };
+    for (const StaticBatcher::Batch& b : StaticBatcher::Batches()) {
+        if (b.layer < 0 || b.layer >= 32 || !((camera.cullingMask >> b.layer) & 1u)) continue;
+        DrawItem item;
+        item.renderer = b.first;
+        item.mesh = b.mesh.get();
+        item.material = b.material.get();
+        shade(item, *b.material);
+        item.depth = -(view * glm::vec4(b.mesh->BoundsCenter(), 1.0f)).z;
+        items.push_back(item);
+    }
     for (MeshRenderer* r : MeshRenderer::AllRenderers()) {
         if (!r->IsActiveAndEnabled() || !r->material) continue;
+        if (StaticBatcher::IsBatched(r)) continue;
         const int layer = r->node->layer;
         if (layer < 0 || layer >= 32 || !((camera.cullingMask >> layer) & 1u)) continue;
         const Mesh* mesh = r->RenderMesh();
@@ -30,13 +52,7 @@ std::vector<Renderer::DrawItem> Renderer::CollectDrawItems(Camera& camera) {
         item.renderer = r;
         item.mesh = mesh;
         item.material = r->material.get();
-        if (camera.replacementShader) {
-            item.shader = *camera.replacementShader;
-            item.queue = Material::DefaultQueue(item.shader);
-        } else {
-            item.shader = r->material->shader;
-            item.queue = r->material->RenderQueue();
-        }
+        shade(item, *r->material);
         item.model = r->node->LocalToWorldMatrix();
         item.depth = -(view * item.model * glm::vec4(mesh->BoundsCenter(), 1.0f)).z;
         items.push_back(item);

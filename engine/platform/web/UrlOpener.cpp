@@ -22,10 +22,15 @@ EM_JS(int, altuvo_open_tab, (const char* address), {
 
 namespace engine {
 
-bool UrlOpener::Open(const std::string& url) {
+// The browser says nothing of how a tab fared: no failure is reported.
+bool UrlOpener::Open(const std::string& url, std::function<void(int)> /*onFailed*/) {
     if (altuvo_open_tab(url.c_str())) return true;
     Log::Info("platform: the browser held the new tab back; it opens on the next tap");
     return true;
 }
+
+void UrlOpener::Poll() {}
+
+void UrlOpener::Forget() { pending.clear(); }
 
 } // namespace engine

@@ -7,7 +7,8 @@
 //  - the browser starts audio suspended: it is resumed on the first pointer
 //    up, touch end, click or key (a tap-only phone player hears it too);
 //  - Module.altuvoFrames keeps the time of the first frame and the
-//    main-thread milliseconds of recent frames (for measurements).
+//    main-thread milliseconds of recent frames (for measurements);
+//  - entering full screen asks for landscape orientation (see the end).
 Module.preRun = Module.preRun || [];
 if (typeof Module.preRun === 'function') Module.preRun = [Module.preRun];
 Module.preRun.push(function () {
@@ -67,3 +68,26 @@ Module.postMainLoop = function () {
   f.recent.push(now - f.started);
   if (f.recent.length > 600) f.recent.shift();
 };
+
+// A phone held upright shows the turn-your-device screen; where the browser
+// allows it (only in full screen, and only on devices that can turn), the
+// page asks for landscape as soon as full screen is entered - entering it
+// (F11, Alt+Enter) is itself tied to the player's key or tap - and lets go
+// when full screen ends. Desktop browsers refuse the lock; that is fine.
+(function () {
+  function changed() {
+    var o = screen.orientation;
+    if (!o || typeof o.lock !== 'function') return;
+    if (document.fullscreenElement || document.webkitFullscreenElement) {
+      o.lock('landscape').then(function () {
+        console.log('orientation: locked to landscape');
+      }, function (err) {
+        console.log('orientation: landscape not locked (' + (err && err.name) + ')');
+      });
+    } else if (typeof o.unlock === 'function') {
+      try { o.unlock(); } catch (e) {}
+    }
+  }
+  document.addEventListener('fullscreenchange', changed);
+  document.addEventListener('webkitfullscreenchange', changed);
+})();

@@ -18,6 +18,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/platform/UrlOpener.h"
 
 using engine::Log;
 using engine::Platform;
@@ -256,6 +257,7 @@ protected:
         ::setenv("PATH", (root / "bin").c_str(), 1);
     }
     void TearDown() override {
+        engine::UrlOpener::Forget();
         ::setenv("PATH", savedPath.c_str(), 1);
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -333,4 +335,96 @@ TEST_F(PlatformOpenTest, MissingOpenerIsReportedAsFailure) {
     EXPECT_EQ(log.lines.size(), 1u);
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+}
+
+namespace {
+
+// Polls (generously) until every started opener has been reported on.
+bool PollUntilSettled() {
+    for (int attempt = 0; attempt < 1000 && engine::UrlOpener::Pending() > 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Platform::PollOpenedUrls();
+    }
+    return engine::UrlOpener::Pending() == 0;
+}
+
+} // namespace
+
+// An opener that starts but finds nothing to open the address with exits
+// non-zero (xdg-open: 3 when no handler is configured); that failure comes
+// back a few frames later, and only that one.
+TEST_F(PlatformOpenTest, AnOpenerThatStartsButFailsIsReportedLater) {
+    struct Case {
+        const char* script;
+        int expected;   // exit code reported; 0: no failure reported
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\nexit 3\n", 3},
+        {"#!/bin/sh\nexit 0\n", 0},
+        {"#!/bin/sh\nsleep 0.3\nexit 4\n", 4},
+        {"#!/bin/sh\nkill -9 $$\n", 128 + 9},
+    };
+    for (const Case& c : cases) {
+        const fs::path opener = root / "bin" / "xdg-open";
+        std::ofstream(opener, std::ios::trunc) << c.script;
+        fs::permissions(opener, fs::perms::owner_all);
+        int reported = 0, calls = 0;
+        LogCapture log;
+        ASSERT_TRUE(Platform::OpenURL("https://example.org/", [&](int code) {
+            reported = code;
+            ++calls;
+        })) << c.script;
+        EXPECT_EQ(calls, 0) << "nothing is known while the opener runs";
+        ASSERT_TRUE(PollUntilSettled()) << c.script;
+        EXPECT_EQ(calls, c.expected ? 1 : 0) << c.script;
+        EXPECT_EQ(reported, c.expected) << c.script;
+        Platform::PollOpenedUrls();
+        EXPECT_EQ(calls, c.expected ? 1 : 0) << "reported once";
+        int status = 0;
+        EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "no child of ours to reap";
+    }
+}
+
+// The real xdg-open, started with a home and XDG folders that configure no
+// handler and no desktop, cannot open the address and says so.
+TEST_F(PlatformOpenTest, TheRealOpenerWithoutAHandlerIsReportedAsFailure) {
+    const char* system[] = {"/usr/bin/xdg-open", "/bin/xdg-open"};
+    std::string real;
+    for (const char* p : system)
+        if (::access(p, X_OK) == 0) real = p;
+    if (real.empty()) GTEST_SKIP() << "xdg-open is not installed";
+    fs::remove(root / "bin" / "xdg-open");
+    fs::create_symlink(real, root / "bin" / "xdg-open");
+    const fs::path home = root / "home";
+    fs::create_directories(home / "data");
+    fs::create_directories(home / "config");
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool had;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS",
+                             "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "DISPLAY", "WAYLAND_DISPLAY", "BROWSER",
+                             "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? v : "", v != nullptr});
+        ::unsetenv(name);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (home / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (home / "config").c_str(), 1);
+    ::setenv("PATH", ((root / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    int reported = 0;
+    const bool started = Platform::OpenURL("https://example.org/", [&](int code) { reported = code; });
+    const bool settled = PollUntilSettled();
+    for (const Saved& s : saved) {
+        if (s.had) ::setenv(s.name, s.value.c_str(), 1);
+        else ::unsetenv(s.name);
+    }
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(settled);
+    EXPECT_NE(reported, 0) << "xdg-open found a handler in an empty home";
 }

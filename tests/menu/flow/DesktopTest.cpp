@@ -5,8 +5,15 @@
 // cannot be opened shows its address.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "MenuFixture.h"
 #include "engine/audio/AudioListener.h"
@@ -15,6 +22,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/Prefs.h"
 #include "tests/support/FrameInput.h"
 
@@ -168,6 +176,51 @@ TEST_F(Desktop, ALinkThatCannotBeOpenedShowsItsAddress) {
     Back();
     EXPECT_FALSE(Shown("LinkAddress")) << "the back key closes the box first";
     EXPECT_EQ(MainScreen::menuState, State::Info);
+}
+
+// The opener starts, finds no program for the address and exits 3 (what
+// xdg-open does without a handler): the box still comes, a few frames on.
+TEST_F(Desktop, AnOpenerWithoutAHandlerStillShowsTheAddress) {
+    char dir[] = "/tmp/altuvo-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::filesystem::path bin = dir;
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    struct Restore {
+        std::filesystem::path bin;
+        std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ~Restore() {
+            engine::UrlOpener::Forget();
+            ::setenv("PATH", path.c_str(), 1);
+            std::filesystem::remove_all(bin);
+        }
+    } restore{bin};
+    ::setenv("PATH", (bin.string() + ":" + restore.path).c_str(), 1);
+
+    engine::Settings::Set("links", "facebook_app", "https://example.invalid/app");
+    engine::Settings::Set("links", "facebook", "https://example.invalid/page");
+    engine::Settings::Set("links", "feedback", "feedback@example.invalid");
+    LaunchToWelcome();
+    Click("Info");
+    Click("Page");
+    for (int i = 0; i < 300 && ProfileManager::linkNotOpened.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Frames(1);
+    }
+    EXPECT_EQ(ProfileManager::linkNotOpened, "https://example.invalid/page");
+    Frames(1);
+    EXPECT_TRUE(Shown("LinkAddress"));
+    PressKey(Key::Return);
+    EXPECT_FALSE(Shown("LinkAddress"));
+
+    ASSERT_EQ(MainScreen::menuState, State::Info);
+    ASSERT_TRUE(Shown("Feedback"));
+    Click("Feedback");
+    for (int i = 0; i < 300 && ProfileManager::linkNotOpened.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Frames(1);
+    }
+    EXPECT_EQ(ProfileManager::linkNotOpened, "feedback@example.invalid") << "the feedback address is shown";
 }
 
 } // namespace
