@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -16,6 +17,12 @@ namespace {
 struct Hasher {
     std::uint64_t h = 1469598103934665603ull;
     void Mix(std::uint64_t v) { h = (h ^ v) * 1099511628211ull; }
+    // Any other integer (std::uintptr_t is 32 bits in the browser build).
+    template <class T>
+        requires std::is_integral_v<T>
+    void Mix(T v) {
+        Mix(static_cast<std::uint64_t>(v));
+    }
     void Mix(float f) {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
