@@ -3,6 +3,8 @@
 // own, in far fewer draw calls, and nothing that moves is merged.
 #include <gtest/gtest.h>
 
+#include "tests/support/GameRun.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -27,23 +29,16 @@ namespace {
 class StaticBatching : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/altuvo-batch-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        store = dir;
-        ASSERT_TRUE(engine::Prefs::Open(store / "prefs.sqlite"));
+        run.Open("altuvo-batch");
         engine::StaticBatcher::enabled = true;
         engine::StaticBatcher::Clear();
     }
     void TearDown() override {
         engine::StaticBatcher::enabled = true;
-        engine::Loop::Shutdown();
-        engine::Loop::ClearServices();
-        Services::Shutdown();
-        engine::Prefs::Close();
+        run.Close();
         engine::StaticBatcher::Clear();
-        std::filesystem::remove_all(store);
     }
-    std::filesystem::path store;
+    GameRun run;
 };
 
 bool UnderABody(const engine::Node* n) {
@@ -53,17 +48,7 @@ bool UnderABody(const engine::Node* n) {
 }
 
 TEST_F(StaticBatching, TheGameSceneLooksTheSameInFarFewerDrawCalls) {
-    Services::RegisterComponents();
-    CommandLine opts;
-    opts.width = 640;
-    opts.height = 360;
-    if (!Services::InstallWindow(opts)) GTEST_SKIP() << "no GL window can be opened here";
-    engine::SceneManager::LoadScene("Start");
-    engine::Platform::isEditor = true;
-    engine::Loop::Step(0.0f);
-    ProfileManager::levelSolved = 0;
-    engine::SceneManager::LoadScene("Altuvo_Male");
-    while (engine::Time::time < 3.0) engine::Loop::Step(0.05f);
+    if (!GameRun::PlayMaleSceneInWindow(640, 360)) GTEST_SKIP() << "no GL window can be opened here";
     auto* gl = dynamic_cast<engine::GlRenderer*>(engine::Renderer::Current());
     ASSERT_NE(gl, nullptr);
 

@@ -4,6 +4,8 @@
 // inside its card and nothing past the screen's edges.
 #include <gtest/gtest.h>
 
+#include "tests/support/GameRun.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,19 +40,9 @@ struct Case {
 
 class OverlayLayout : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/altuvo-overlay-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        store = dir;
-        ASSERT_TRUE(engine::Prefs::Open(store / "prefs.sqlite"));
-    }
-    void TearDown() override {
-        engine::Loop::Shutdown();
-        engine::Loop::ClearServices();
-        Services::Shutdown();
-        engine::Prefs::Close();
-        std::filesystem::remove_all(store);
-    }
+    GameRun run;
+    void SetUp() override { run.Open("altuvo-overlay"); }
+    void TearDown() override { run.Close(); }
     static void RunUntil(double seconds) {
         while (engine::Time::time < seconds) engine::Loop::Step(1.0f / 60.0f);
     }
@@ -59,7 +51,6 @@ protected:
         return std::string(c.scene) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
                (c.language == Language::IT ? " IT" : " EN");
     }
-    std::filesystem::path store;
 };
 
 TEST_P(OverlayLayout, HandlesAndInjuryCardsStayInsideTheScreenAndTheirCards) {

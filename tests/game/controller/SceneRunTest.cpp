@@ -4,6 +4,8 @@
 // development start loads it. The handles are dragged by name.
 #include <gtest/gtest.h>
 
+#include "tests/support/GameRun.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,23 +36,12 @@ namespace {
 
 class SceneRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetGameClassState();
-        char dir[] = "/tmp/altuvo-scene-run-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        store = dir;
-        ASSERT_TRUE(engine::Prefs::Open(store / "prefs.sqlite"));
-    }
-    void TearDown() override {
-        engine::Loop::Shutdown();
-        engine::Loop::ClearServices();
-        Services::Shutdown();
-        engine::Prefs::Close();
-        std::filesystem::remove_all(store);
-    }
+    GameRun run;
+    void SetUp() override { run.Open("altuvo-scene-run"); }
+    void TearDown() override { run.Close(); }
     // Starts the game scene with the script; returns its controller.
     GameManager* Play(const std::string& script) {
-        const std::filesystem::path file = store / "run.txt";
+        const std::filesystem::path file = run.store / "run.txt";
         std::ofstream(file) << script;
         Services::RegisterComponents();
         CommandLine opts;
@@ -78,7 +69,6 @@ protected:
             if (c.kind == engine::DrawCommand::Kind::Text && c.text == text) return true;
         return false;
     }
-    std::filesystem::path store;
 };
 
 // Back bent, feet tucked, belt low on the pelvis, hands behind the knees.

@@ -5,6 +5,8 @@
 // texture's wrap mode.
 #include <gtest/gtest.h>
 
+#include "tests/support/GameRun.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -23,34 +25,13 @@ namespace {
 
 class ViewRows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/altuvo-rows-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        store = dir;
-        ASSERT_TRUE(engine::Prefs::Open(store / "prefs.sqlite"));
-    }
-    void TearDown() override {
-        engine::Loop::Shutdown();
-        engine::Loop::ClearServices();
-        Services::Shutdown();
-        engine::Prefs::Close();
-        std::filesystem::remove_all(store);
-    }
-    std::filesystem::path store;
+    GameRun run;
+    void SetUp() override { run.Open("altuvo-rows"); }
+    void TearDown() override { run.Close(); }
 };
 
 TEST_F(ViewRows, NoRowAcrossTheViewIsDarkerThanItsNeighbours) {
-    Services::RegisterComponents();
-    CommandLine opts;
-    opts.width = 1280;
-    opts.height = 720;
-    if (!Services::InstallWindow(opts)) GTEST_SKIP() << "no GL window can be opened here";
-    engine::SceneManager::LoadScene("Start");
-    engine::Platform::isEditor = true;
-    engine::Loop::Step(0.0f);
-    ProfileManager::levelSolved = 0;
-    engine::SceneManager::LoadScene("Altuvo_Male");
-    while (engine::Time::time < 3.0) engine::Loop::Step(0.05f);   // few real GL frames: each costs ~0.1 s
+    if (!GameRun::PlayMaleSceneInWindow(1280, 720)) GTEST_SKIP() << "no GL window can be opened here";
 
     const auto frame = engine::Renderer::Current()->ReadFrame();
     ASSERT_TRUE(frame);
