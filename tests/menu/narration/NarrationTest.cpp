@@ -4,6 +4,8 @@
 // silent; the information screen's switch is kept in the preferences.
 #include <gtest/gtest.h>
 
+#include "tests/support/GameState.h"
+
 #include <stdlib.h>
 
 #include <cmath>
@@ -42,17 +44,7 @@ namespace {
 // Program-start values of the class-level state a run changes, so several
 // runs share one process.
 void ResetClassState() {
-    MainScreen::timer = -0.05f;
-    MainScreen::inOut = Utility::Fader(1.0f, Utility::Fader::Directions::up, 1.0f);
-    MainScreen::allowInteraction = false;
-    MainScreen::menuState = MainScreen::MenuState::Profile;
-    MainScreen::instance = nullptr;
-    MainScreen::presScreenShowed = false;
-    MainScreen::presScreenSecondShowed = false;
-    MainScreen::showTerms = false;
-    GameManager::firstGameVersion = true;
-    GameManager::inCrash = false;
-    ResetProfileClassState();
+    ResetGameClassState();
     engine::Loop::quitRequested = false;
 }
 
