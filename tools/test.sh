@@ -7,6 +7,13 @@ jobs=$(nproc)
 
 bash tools/install-deps.sh
 
+# ALTUVO_PRUNE_BUILDS=1 (CI) drops each sanitizer build once its tests have
+# run, for machines with little disk.
+prune() {
+  if [ "${ALTUVO_PRUNE_BUILDS:-0}" = 1 ]; then rm -rf "$1"; fi
+  df -h . | tail -1
+}
+
 # ctest runs each case in a process of its own, which hides class-level state
 # that one case leaves to the next: every test program also runs once whole.
 whole_programs() {
@@ -32,6 +39,7 @@ if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j"$jobs" --timeout 600)
   UBSAN_OPTIONS=print_stacktrace=1 whole_programs "$PWD/build-asan"
+  prune build-asan
 fi
 
 # The main-thread dispatcher's tests again under ThreadSanitizer: its queue
@@ -40,6 +48,7 @@ if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DALTUVO_TSAN=ON -DALTUVO_TESTS=ON -DALTUVO_BENCH=OFF
   cmake --build build-tsan -j"$jobs" --target test_profile_dispatcher
   TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/profile/dispatcher/test_profile_dispatcher
+  prune build-tsan
 fi
 
 # The web game: built with emscripten (libraries cached outside the clone)
