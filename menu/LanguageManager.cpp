@@ -44,6 +44,9 @@ const Entry kEntries[] = {
     {"Button_Close",
      "CHIUDI",
      "CLOSE"},
+    {"Button_Briefing",
+     "Istruzioni di sicurezza",
+     "Safety briefing"},
     // Window shape, sound and outside links (desktop and browser).
     {"Turn_Device",
      "Ruota il dispositivo in orizzontale\noppure allarga la finestra",

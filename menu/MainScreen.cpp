@@ -61,6 +61,12 @@ bool IsMenuScene(const std::string& sceneName) {
     return sceneName == "Empty" || sceneName == "Start" || IsGameScene(sceneName);
 }
 
+// The safety briefing runs its own retained interface: the menu draws
+// nothing over it but the turn-your-device screen, and leaves its keys alone.
+constexpr const char* kBriefingScene = "Briefing";
+bool IsBriefingScene(const std::string& sceneName) { return sceneName == kBriefingScene; }
+bool NeedsLandscape(const std::string& sceneName) { return IsMenuScene(sceneName) || IsBriefingScene(sceneName); }
+
 void SetBackground(engine::GUIStyle& style, const engine::TexturePtr& texture) {
     style.normal.background = texture;
     style.hover.background = texture;
@@ -223,11 +229,12 @@ void MainScreen::Update() {
 void MainScreen::OnGUI() {
     GUI::skin = guiSkin.get();
     if (turnPaused ||
-        (IsMenuScene(engine::SceneManager::ActiveName()) && ScreenShape::NeedsTurn(GUI::ScreenWidth(), GUI::ScreenHeight()))) {
+        (NeedsLandscape(engine::SceneManager::ActiveName()) && ScreenShape::NeedsTurn(GUI::ScreenWidth(), GUI::ScreenHeight()))) {
         TurnScreen();
         GUI::color = kWhite;
         return;
     }
+    if (IsBriefingScene(engine::SceneManager::ActiveName())) return;
     GUI::depth = kMenuDepth;
     // Under the start-up cover there is nothing to see; not drawing the
     // screens then also keeps a development start's game scene free of them.
@@ -255,7 +262,7 @@ void MainScreen::OnGUI() {
 // --- Window shape -------------------------------------------------------------------
 
 void MainScreen::TurnPause() {
-    const bool narrow = IsMenuScene(engine::SceneManager::ActiveName()) &&
+    const bool narrow = NeedsLandscape(engine::SceneManager::ActiveName()) &&
                         ScreenShape::NeedsTurn(static_cast<float>(engine::Input::screenWidth),
                                                static_cast<float>(engine::Input::screenHeight));
     if (narrow && !turnPaused) {
@@ -876,6 +883,7 @@ void MainScreen::Info() {
         LogEvent(LogType::SEND_FEEDBACK);
     }
     Narrator::Toggle();
+    BriefingButton();
     VolumeControls();
     if (StandardButton(0.78f * h, "Button_Close")) {
         SoundManager::ButtonSound(SoundManager::SoundType::Button);
@@ -883,6 +891,23 @@ void MainScreen::Info() {
         ProfileManager::linkNotOpened.clear();
     }
     if (linkBoxOpen()) LinkBox();
+}
+
+// Under the narration switch, as wide: opens the safety briefing, which
+// comes back to this screen at its end. No research line is written.
+void MainScreen::BriefingButton() {
+    const float w = GUI::ScreenWidth(), h = GUI::ScreenHeight();
+    const std::string label = Text("Button_Briefing");
+    engine::GUIStyle style = GUI::CurrentSkin().button;
+    style.fontSize = std::max(8, Font(0.04f));
+    const float left = std::max(w - 0.5f * h, 0.5f * w + 0.28f * h);
+    const Rect rect{left, 0.13f * h, w - 0.03f * h - left, 0.08f * h};
+    style.fontSize = TextFit::FontSize(label, style, rect, 8);
+    GUI::SetNextControlName("Briefing");
+    if (GUI::Button(rect, label, style) && !linkBoxOpen()) {
+        SoundManager::ButtonSound(SoundManager::SoundType::Button);
+        engine::SceneManager::LoadScene(kBriefingScene);
+    }
 }
 
 // The scene dimmed behind a framed window a wide and b high (GUI pixels),

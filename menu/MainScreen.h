@@ -215,6 +215,7 @@ private:
     bool linkBoxOpen() const { return !ProfileManager::linkNotOpened.empty(); }
     void LinkBox();
     void VolumeControls();
+    void BriefingButton();
     void LoadVolume();
     void SaveVolume() const;
     void ApplyVolume() const;

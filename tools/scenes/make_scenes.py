@@ -202,7 +202,8 @@ def seat_prefab():
         shape_node("Armrest_%s_Pad" % side, (0, 0, 0), "roundedBox", PLASTIC, size=(0.05, 0.05, 0.40), radius=0.02, segments=12),
         shape_node("Armrest_%s_Post" % side, (0, -0.1, -0.12), "box", SEAT_DARK, size=(0.03, 0.2, 0.05)),
     ])
-    return node("Seat", children=[cushion, back, frame] + legs +
+    # Seats never move: static, so the renderer batches them.
+    return node("Seat", static=True, children=[cushion, back, frame] + legs +
                 [arm("L", -SEAT_WIDTH * 0.5 - 0.025), arm("R", SEAT_WIDTH * 0.5 + 0.025)])
 
 
@@ -293,7 +294,7 @@ def cabin_prefab():
     # Bulkheads close the cabin at both ends.
     for name, z in (("Bulkhead_Front", CABIN_Z[1]), ("Bulkhead_Rear", CABIN_Z[0])):
         children.append(shape_node(name, ((WALL_X - 2.4) * 0.5, 1.1, z), "box", WALL, size=(WALL_X + 2.4, 2.2, 0.08)))
-    return node("Cabin", children=children)
+    return node("Cabin", static=True, children=children)
 
 
 def scenery_nodes():
@@ -883,6 +884,9 @@ def main():
         for scenario in ("A", "B"):
             name, doc = scene(avatar, scenario)
             write(os.path.join(SCENES, name + ".json"), doc)
+    # The safety briefing: the same cabin with the cabin crew (make_briefing.py).
+    import make_briefing
+    make_briefing.write_all()
     report()
 
 

@@ -21,7 +21,7 @@ namespace {
 // Every key the screens and the research records rely on.
 const std::vector<std::string> kKeys = {
     "Profile_Select", "Profile_Attention", "Profile_Gender", "Profile_Age", "Profile_Flight",
-    "Presentation", "Presentation_Terms", "Presentation2", "Button_Next", "Button_Close",
+    "Presentation", "Presentation_Terms", "Presentation2", "Button_Next", "Button_Close", "Button_Briefing",
     "Help_MSG1", "Help_MSG1_Mouse", "Help_MSG2", "Damage_Skull", "Damage_Arms", "Damage_Abdominal", "Damage_Legs",
     "Injury_Skull", "Injury_Arms", "Injury_Legs", "Hint_Skull", "Hint_Arms", "Hint_Abdominal",
     "Hint_Legs", "HintAlt_Skull", "HintAlt_Arms", "Share_Head_M", "Share_Arms_M",
@@ -76,6 +76,7 @@ TEST_F(LanguageManagerTest, TextsAreTheTableTextsCharacterForCharacter) {
     const Case cases[] = {
         {"Button_Next", "NEXT", "AVANTI"},
         {"Button_Close", "CLOSE", "CHIUDI"},
+        {"Button_Briefing", "Safety briefing", "Istruzioni di sicurezza"},
         {"Profile_Flight", "In the last two years,  how many flights\nhave you taken?",
          "Negli ultimi due anni, quanti aerei\nhai preso?"},
         {"Congratulations", "Congratulations, ", "Congratulazioni, "},
