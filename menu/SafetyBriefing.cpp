@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
@@ -120,7 +121,8 @@ void SafetyBriefing::ResetStage() {
 }
 
 void SafetyBriefing::Silence() {
-    if (sequencer) sequencer->Stop();
+    if (sequencer) sequencer->Stop();   // mutes the voice and forgets the queue
+    if (auto* voice = speaker ? speaker->GetComponent<engine::AudioSource>() : nullptr) voice->Stop();
     if (subtitles) subtitles->EraseSubtitle();
 }
 
