@@ -227,8 +227,8 @@ SHOTS = {
     "Shot_Aisle": ((AISLE_X, 1.5, ms.ROW_Z - 3.2), (AISLE_X, 1.45, CREW_Z), 60),
     "Shot_Close": ((AISLE_X - 0.25, 1.6, CREW_Z - 1.35), HEAD_AT, 40),
     "Shot_Masks": ((AISLE_X + 0.25, 1.5, ms.ROW_Z - 0.75), (1.3, 1.3, (MASK_ROWS[0] + MASK_ROWS[1]) * 0.5), 55),
-    # Between two rows of the far side, level with her.
-    "Shot_Side": ((AISLE_X - 1.55, 1.3, CREW_Z - 0.45), (AISLE_X, 0.95, CREW_Z), 60),
+    # From over the far side's seats, ahead of her on her right: the brace in three-quarter view.
+    "Shot_Side": ((AISLE_X - 1.45, 1.6, CREW_Z - 1.35), (AISLE_X, 0.95, CREW_Z + 0.1), 55),
     "Shot_Wide": ((AISLE_X - 0.15, 1.7, ms.ROW_Z - 1.6), (AISLE_X + 0.2, 1.2, CREW_Z), 52),
 }
 AISLE_PATH = [(AISLE_X + 0.05, 1.45, ms.ROW_Z - 3.6), (AISLE_X - 0.05, 1.5, ms.ROW_Z - 2.2),
