@@ -113,8 +113,11 @@ void SafetyBriefing::ResetStage() {
         }
     for (engine::Node* t : tubes)
         if (t) t->SetActive(false);
-    if (const int standing = linePoses.empty() ? -1 : PoseIndex(ForScenario(linePoses.front())); standing >= 0)
+    // A cut, as the camera's: a pose change under way ends first.
+    if (const int standing = linePoses.empty() ? -1 : PoseIndex(ForScenario(linePoses.front())); standing >= 0) {
+        poses->StopAllSequences();
         poses->SetPose(standing);
+    }
     if (path) path->Alpha(0.0f);
     if (cameraDirector && !lineShots.empty() && lineShots.front())
         if (auto* shot = lineShots.front()->GetComponent<CameraShot>()) cameraDirector->ChangeCameraShot(shot, true);
@@ -193,6 +196,9 @@ engine::Sequence SafetyBriefing::Play() {
 }
 
 void SafetyBriefing::Update() {
+    // The turn-your-device screen stops and restarts time on its own; a
+    // pause the player (or the focus) made outlasts it.
+    if (ostrane::toolbox::PauseManager::inPause()) engine::Time::timeScale = 0.0f;
     const float dt = engine::Time::deltaTime;
     if (pathTime >= 0.0f && path) {
         pathTime += dt;

@@ -249,6 +249,7 @@ TEST_F(BriefingScene, ReplaySkipBackKeyAndFocusLoss) {
     EXPECT_FALSE(Subtitles()->panelVisible);
     ASSERT_TRUE(RunUntil([] { return B()->currentLine == 0; }));
     EXPECT_EQ(B()->linesSpoken, spoken + 1);
+    EXPECT_EQ(Poses()->currentPoseIndex(), B()->PoseIndex("Standing")) << "back from pointing at the masks";
 
     // The back key pauses (the pop-up's Pause button): time stands, the voice
     // waits, the pause panel lies over the pop-up.
@@ -279,8 +280,16 @@ TEST_F(BriefingScene, ReplaySkipBackKeyAndFocusLoss) {
     EXPECT_TRUE(PauseManager::inPause());
     Play("focus gained", 0.3f);
     EXPECT_TRUE(PauseManager::inPause());
+    // Turned to portrait and back meanwhile: still paused.
+    engine::Input::SetScreen(600, 1000, 0);
+    Frames(2);
+    engine::Input::SetScreen(1280, 720, 0);
+    Frames(2);
+    EXPECT_TRUE(PauseManager::inPause());
+    EXPECT_EQ(engine::Time::timeScale, 0.0f);
     Play("click @Resume", 0.6f);
     EXPECT_FALSE(PauseManager::inPause());
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
 
     // Skip from a pause: the briefing ends at once and the menu's scene comes back.
     Play("key escape", 0.6f);
