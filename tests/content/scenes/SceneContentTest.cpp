@@ -51,7 +51,7 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 TEST(SceneFiles, EverySceneBuildsWithoutAComplaint) {
     Services::RegisterComponents();
     std::vector<std::string> scenes = kGameScenes;
-    scenes.insert(scenes.end(), {"Start", "Empty"});
+    scenes.insert(scenes.end(), {"Start", "Empty", "Briefing"});
     for (const std::string& name : scenes) {
         SCOPED_TRACE(name);
         auto scene = engine::SceneFile::Load(name);
