@@ -64,7 +64,7 @@ struct Shots : ::testing::Test {
         // Leak checks are off for the child (the Mesa driver keeps allocations
         // past exit, see tests/support/NoLeakCheck.cpp); the other checks stay on.
         return std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 '") + ALTUVO_EXE +
-               "' --scene Briefing --size " + size + " --dt 0.04 --data-dir '" + (dir / (name + "-data")).string() +
+               "' --scene Briefing --size " + size + " --dt 0.06 --data-dir '" + (dir / (name + "-data")).string() +
                "' --script '" + file.string() + "' > '" + (dir / (name + ".log")).string() + "' 2>&1";
     }
     // The shots of the lines given, 2.5 s into each line, then quit.
