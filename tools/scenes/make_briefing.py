@@ -95,7 +95,10 @@ def head():
             shape("Eye_%s_Pupil" % side, (0, 0, EYE_R * 0.8), "sphere", FACE_DARK, radius=EYE_R * 0.45, segments=12)]))
     face = n("Face", (0, 0, 0), components=[{"type": "MeshRenderer", "gltf": "Models/CrewFace", "color": FACE_DARK}])
     face_root = n("FaceRoot", (0, 0.12, HEAD_R * 0.97), children=[face] + eyes + [n("LookRef", (0, 0, 0.2))])
-    return n("Head", (0, NECK, 0), children=[
+    # "Nod" carries the talking nod (AutoMouth turns it on top of its last
+    # turn; SafetyBriefing puts it back to rest every frame, as an animated
+    # skeleton would be).
+    return n("Head", (0, NECK, 0), children=[n("Nod", children=[
         shape("Head_Shape", (0, 0.12, 0), "sphere", ms.DUMMY_FACE, radius=HEAD_R, segments=24),
         # The calibration marks of the passenger's head, one on each side.
         shape("Head_Mark_R", (HEAD_R * 0.98, 0.13, 0), "cylinder", ms.DUMMY_MARK_Y, R(90, FORWARD),
@@ -105,7 +108,7 @@ def head():
         # The crew cap.
         shape("Cap", (0, 0.215, -0.005), "cylinder", UNIFORM, R(-8, RIGHT), radius=0.085, height=0.05, segments=24),
         shape("Cap_Band", (0, 0.195, -0.005), "cylinder", SCARF, R(-8, RIGHT), radius=0.087, height=0.012, segments=24),
-        face_root])
+        face_root])])
 
 
 def figure():
@@ -385,7 +388,7 @@ def briefing_scene():
     pose_sources = n("CrewPoses", active=False, children=[n(name, children=pose_tree(fig, turns)) for name, turns in POSES])
     apply_pose(fig, first)
     head_path = "CabinCrew/Pelvis/Spine/Neck/Head"
-    face_path = head_path + "/FaceRoot"
+    face_path = head_path + "/Nod/FaceRoot"
     # The voice, the mouth and the eyes live on the head.
     head_node = fig
     for part in head_path.split("/")[1:]:
@@ -395,7 +398,7 @@ def briefing_scene():
         {"type": "MessageSequencer", "preferLocal": True, "useLocalizetionManagerLanguage": False},
         {"type": "SoundAnalyzer"},
         {"type": "AutoMouth", "skinnedMesh": face_path + "/Face", "aBlendShapeIndex": 1, "oBlendShapeIndex": 2,
-         "maxVolume": 1.0, "smoothFactor": 18.0, "talkNod": True, "headBone": head_path, "nodIntensity": 6.0},
+         "maxVolume": 1.0, "smoothFactor": 18.0, "talkNod": True, "headBone": head_path + "/Nod", "nodIntensity": 6.0},
         {"type": "Eyes", "leftEye": face_path + "/Eye_L", "rightEye": face_path + "/Eye_R", "lookRef": face_path + "/LookRef",
          "skinnedMeshRenderer": face_path + "/Face", "blinkBlendId": 0, "blinkRange": [0, 100],
          "blinkDurationRange": [2.5, 4.5], "blinkDuration": 0.16, "maxOffset": 6.0,
@@ -414,7 +417,7 @@ def briefing_scene():
          "lineShots": ["Shots/" + s[2] for s in STEPS], "lineCuts": [1 if s[3] else 0 for s in STEPS],
          "masksLine": 2, "pathLine": 0, "speakerKey": "BriefingUI/Speaker",
          "director": "Director", "aislePath": "Shots/AislePath", "speaker": head_path,
-         "poseSources": "CrewPoses", "figure": "CabinCrew",
+         "poseSources": "CrewPoses", "figure": "CabinCrew", "nodBone": head_path + "/Nod",
          "masks": ["Masks/Hanging/Mask_%d" % k for k in range(len(MASK_XS) * len(MASK_ROWS))],
          "tubes": ["Masks/Tubes/Tube_%d" % k for k in range(len(MASK_XS) * len(MASK_ROWS))],
          "maskDrop": MASK_DROP, "fade": "Canvas/Fade", "labels": labels, "menuScene": "Empty"},

@@ -5,6 +5,8 @@
 // and focus loss pause it, and the way in from the information screen and
 // back again writes no research line.
 #include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ using ostrane::toolbox::SystemLanguage;
 namespace {
 
 constexpr const char* kHead = "CabinCrew/Pelvis/Spine/Neck/Head";
-constexpr const char* kFace = "CabinCrew/Pelvis/Spine/Neck/Head/FaceRoot/Face";
+constexpr const char* kFace = "CabinCrew/Pelvis/Spine/Neck/Head/Nod/FaceRoot/Face";
 
 struct BriefingScene : GameSceneTest {
     engine::ScriptedInput script;
@@ -178,11 +180,15 @@ TEST_F(BriefingScene, TheMouthMovesOnlyWhileTheClipPlays) {
     float maxWhilePlaying = 0.0f, maxWhileQuiet = 0.0f;
     double lastPlaying = -100.0;
     bool blinked = false;
+    engine::Node* nod = engine::SceneManager::Active().Find("CabinCrew/Pelvis/Spine/Neck/Head/Nod");
+    ASSERT_NE(nod, nullptr);
+    float maxNod = 0.0f;   // degrees from rest
     // The start (silent), the first two lines and the pauses after them.
     while (B() && B()->currentLine < 2 && engine::Time::time < 60.0) {
         engine::Loop::Step(kFrame);
         const float mouth = face->GetBlendShapeWeight(1) + face->GetBlendShapeWeight(2);
         blinked = blinked || face->GetBlendShapeWeight(0) > 50.0f;
+        maxNod = std::max(maxNod, glm::degrees(glm::angle(nod->localRotation)));
         if (VoiceSource()->IsPlaying()) {
             lastPlaying = engine::Time::time;
             ++playingFrames;
@@ -200,6 +206,9 @@ TEST_F(BriefingScene, TheMouthMovesOnlyWhileTheClipPlays) {
     EXPECT_GT(openFrames, playingFrames / 3) << "the mouth moves through the clip, not once";
     EXPECT_LT(maxWhileQuiet, 0.5f) << "closed while nothing plays";
     EXPECT_TRUE(blinked) << "the eyes blink meanwhile";
+    // The head nods with the voice, a few degrees from rest at most, however long she talks.
+    EXPECT_GT(maxNod, 0.05f);
+    EXPECT_LT(maxNod, 6.0f);
 }
 
 TEST_F(BriefingScene, ItalianAndTheSecondScenarioBrace) {
