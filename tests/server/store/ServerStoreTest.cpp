@@ -352,6 +352,42 @@ TEST_P(ServerStore, ABatchCarriesEveryKindOfOperationInOneGo) {
     EXPECT_EQ(Profiles(), (std::map<std::string, std::string>{{"u-1", "u-1;age:30"}}));
 }
 
+// A statement refused by the database in the middle of a batch: nothing of
+// the batch is stored, every request gets its error, and the connection
+// serves the next batch.
+TEST_P(ServerStore, AStatementRefusedInABatchStoresNothingOfItAndTheNextBatchIsServed) {
+    using Op = ResearchStore::Operation;
+    ASSERT_EQ(store->StoreLine("old,line"), R::Stored);
+    if (GetParam() == Backend::Sqlite) {
+        ASSERT_TRUE(research_testing::MakeSqliteFile(
+            dir / SqliteResearchStore::fileName,
+            "CREATE TRIGGER refuse BEFORE INSERT ON research_lines WHEN NEW.line = 'poison' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    } else {
+        const std::string sql =
+            "psql -q -v ON_ERROR_STOP=1 '" + connection +
+            "' -c \"CREATE FUNCTION refuse() RETURNS trigger AS \\$\\$ BEGIN IF NEW.line = 'poison'::bytea THEN "
+            "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END \\$\\$ LANGUAGE plpgsql; "
+            "CREATE TRIGGER refuse BEFORE INSERT ON research_lines FOR EACH ROW EXECUTE FUNCTION refuse();\" > /dev/null";
+        ASSERT_EQ(std::system(sql.c_str()), 0);
+    }
+    std::vector<Op> batch = {{Op::Kind::Line, "first", ""}, {Op::Kind::Profile, "u-2;age:40", "u-2"},
+                             {Op::Kind::Line, "poison", ""}, {Op::Kind::Verify, "old;line", ""},
+                             {Op::Kind::Line, "last", ""}};
+    const auto failed = store->ApplyBatch(batch); // logs the refusal
+    ASSERT_EQ(failed.size(), batch.size());
+    for (const auto& outcome : failed) EXPECT_EQ(outcome.result, R::Failed);
+    for (int round = 0; round < 3; ++round) {
+        const auto outcomes = store->ApplyBatch({{Op::Kind::Line, "next " + std::to_string(round), ""},
+                                                 {Op::Kind::Verify, "old;line", ""}});
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_EQ(outcomes[0].result, R::Stored) << round;
+        EXPECT_TRUE(outcomes[1].found) << round;
+    }
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"old,line", "next 0", "next 1", "next 2"}));
+    EXPECT_TRUE(Profiles().empty());
+}
+
 constexpr const char* killToken = "0123456789abcdef0123456789abcdef:89abcdef";
 
 // The server, in a child process that the test kills.
