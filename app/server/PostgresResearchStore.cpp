@@ -56,7 +56,9 @@ std::string Value(const PGresult* r, int row, int column) {
 
 bool Ok(PGconn* c, const PgResult& r, ExecStatusType wanted, const char* what) {
     if (r && PQresultStatus(r.get()) == wanted) return true;
-    engine::Log::Error(std::string("research store: ") + what + " failed: " + PQerrorMessage(c));
+    // In a pipeline the error is the result's, not the connection's.
+    const char* message = r ? PQresultErrorMessage(r.get()) : "";
+    engine::Log::Error(std::string("research store: ") + what + " failed: " + (*message ? message : PQerrorMessage(c)));
     return false;
 }
 
@@ -179,11 +181,6 @@ bool UpsertProfile(PGconn* c, std::string_view user, std::string_view record) {
     return Ok(c, r, PGRES_COMMAND_OK, "storing a profile");
 }
 
-bool Simple(PGconn* c, const char* sql) {
-    const PgResult r(PQexec(c, sql), &PQclear);
-    return Ok(c, r, PGRES_COMMAND_OK, sql);
-}
-
 } // namespace
 
 ResearchStore::Result PostgresResearchStore::StoreLine(std::string_view line) {
@@ -204,30 +201,121 @@ bool PostgresResearchStore::StoreProfile(std::string_view user, std::string_view
     return UpsertProfile(lease.c, user, record);
 }
 
+namespace {
+
+// The statements of a batch, sent without waiting for each answer.
+constexpr const char* insertLineSql =
+    "INSERT INTO research_lines(digest, verify_digest, line) VALUES($1, $2, $3) ON CONFLICT (digest) DO NOTHING";
+constexpr const char* findVerifySql = "SELECT line FROM research_lines WHERE verify_digest = $1";
+constexpr const char* upsertProfileSql =
+    "INSERT INTO research_profiles(user_id, record) VALUES($1, $2) "
+    "ON CONFLICT (user_id) DO UPDATE SET record = excluded.record, received = now()";
+
+template <std::size_t N>
+bool Send(PGconn* c, const char* sql, const std::array<std::string_view, N>& params) {
+    std::array<const char*, N> values{};
+    std::array<int, N> lengths{};
+    std::array<int, N> formats{};
+    std::array<Oid, N> types{};
+    for (std::size_t i = 0; i < N; ++i) {
+        values[i] = params[i].data() ? params[i].data() : "";
+        lengths[i] = static_cast<int>(params[i].size());
+        formats[i] = 1;
+        types[i] = byteaType;
+    }
+    // libpq copies the values into its output buffer here.
+    return PQsendQueryParams(c, sql, static_cast<int>(N), N ? types.data() : nullptr, values.data(), lengths.data(),
+                             formats.data(), 1) == 1;
+}
+
+// The result of the next statement of the pipeline, and the end mark after it.
+PgResult Next(PGconn* c) {
+    PgResult r(PQgetResult(c), &PQclear);
+    if (r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC) PQclear(PQgetResult(c));
+    return r;
+}
+
+} // namespace
+
 std::vector<ResearchStore::Outcome> PostgresResearchStore::ApplyBatch(const std::vector<Operation>& operations) {
     std::vector<Outcome> outcomes(operations.size());
     Lease lease{*this, Take()};
-    if (!Connected(lease.c) || !Simple(lease.c, "BEGIN")) return outcomes;
-    bool ok = true;
-    for (std::size_t i = 0; i < operations.size() && ok; ++i) {
+    if (!Connected(lease.c)) return outcomes;
+    PGconn* c = lease.c;
+    // The whole batch goes out in one pipeline: BEGIN, every statement,
+    // COMMIT, one sync; the answers are read after. One round trip to the
+    // database per batch instead of one per line. The COMMIT's answer comes
+    // once the database has synced it (synchronous_commit as the database is
+    // set up; on by default).
+    if (PQenterPipelineMode(c) != 1) {
+        engine::Log::Error(std::string("research store: cannot start a pipeline: ") + PQerrorMessage(c));
+        return outcomes;
+    }
+    std::vector<Digest::Bytes> verifyDigests(operations.size());
+    bool sent = Send<0>(c, "BEGIN", {});
+    for (std::size_t i = 0; i < operations.size() && sent; ++i) {
         const Operation& op = operations[i];
-        Outcome& out = outcomes[i];
         switch (op.kind) {
-        case Operation::Kind::Line: out.result = InsertLine(lease.c, op.text); break;
-        case Operation::Kind::Profile: out.result = UpsertProfile(lease.c, op.user, op.text) ? Result::Stored : Result::Failed; break;
-        case Operation::Kind::Verify: {
-            const auto found = FindVerify(lease.c, op.text);
-            out.result = found ? Result::Stored : Result::Failed;
-            out.found = found.value_or(false);
+        case Operation::Kind::Line: {
+            const Digest::Bytes digest = Digest::Sha256(op.text);
+            const Digest::Bytes verify = Digest::Sha256(Digest::VerifyForm(op.text));
+            sent = Send<3>(c, insertLineSql, {View(digest), View(verify), op.text});
             break;
         }
+        case Operation::Kind::Verify:
+            verifyDigests[i] = Digest::Sha256(op.text);
+            sent = Send<1>(c, findVerifySql, {View(verifyDigests[i])});
+            break;
+        case Operation::Kind::Profile: sent = Send<2>(c, upsertProfileSql, {op.user, op.text}); break;
         }
-        ok = out.result != Result::Failed;
     }
-    // The commit returns once the database has synced it (synchronous_commit
-    // as the database is set up; on by default).
-    if (ok && Simple(lease.c, "COMMIT")) return outcomes;
-    const PgResult r(PQexec(lease.c, "ROLLBACK"), &PQclear);
+    sent = sent && Send<0>(c, "COMMIT", {}) && PQpipelineSync(c) == 1;
+    if (!sent) {
+        // Nothing can be read back in order any more: a new connection.
+        engine::Log::Error(std::string("research store: sending a batch failed: ") + PQerrorMessage(c));
+        PQreset(c);
+        return outcomes;
+    }
+    bool ok = true;
+    auto expect = [&](const PgResult& r, ExecStatusType wanted, const char* what) {
+        if (!ok) return false; // the rest of an aborted pipeline says only that
+        ok = Ok(c, r, wanted, what);
+        return ok;
+    };
+    expect(Next(c), PGRES_COMMAND_OK, "starting a transaction");
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        const Operation& op = operations[i];
+        Outcome& out = outcomes[i];
+        const PgResult r = Next(c);
+        switch (op.kind) {
+        case Operation::Kind::Line:
+            if (expect(r, PGRES_COMMAND_OK, "storing a line"))
+                out.result = std::string_view(PQcmdTuples(r.get())) == "1" ? Result::Stored : Result::Duplicate;
+            break;
+        case Operation::Kind::Verify:
+            if (expect(r, PGRES_TUPLES_OK, "looking up a line")) {
+                out.result = Result::Stored;
+                for (int row = 0; row < PQntuples(r.get()) && !out.found; ++row)
+                    out.found = Digest::VerifyForm(Value(r.get(), row, 0)) == op.text;
+            }
+            break;
+        case Operation::Kind::Profile:
+            if (expect(r, PGRES_COMMAND_OK, "storing a profile")) out.result = Result::Stored;
+            break;
+        }
+    }
+    expect(Next(c), PGRES_COMMAND_OK, "committing");
+    const PgResult sync = Next(c);
+    const bool synced = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+    if (!synced || PQexitPipelineMode(c) != 1) {
+        engine::Log::Error(std::string("research store: ending a batch failed: ") + PQerrorMessage(c));
+        PQreset(c);
+        return std::vector<Outcome>(operations.size());
+    }
+    if (ok) return outcomes;
+    // A statement failed: the transaction is aborted and nothing of the
+    // batch is stored; every request gets its error and the game retries.
+    const PgResult r(PQexec(c, "ROLLBACK"), &PQclear);
     return std::vector<Outcome>(operations.size());
 }
 

@@ -44,7 +44,8 @@ public:
     bool StoreProfile(std::string_view user, std::string_view record) override;
     bool ForEachLine(const std::function<void(const std::string& line)>& visit) override;
     bool ForEachProfile(const std::function<void(const std::string& user, const std::string& record)>& visit) override;
-    // One transaction for the batch on one pooled connection.
+    // One transaction for the batch on one pooled connection, sent as one
+    // pipeline (one round trip).
     std::vector<Outcome> ApplyBatch(const std::vector<Operation>& operations) override;
 
 private:

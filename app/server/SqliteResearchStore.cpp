@@ -11,20 +11,43 @@
 namespace {
 
 // Bumped when the tables change, so a later server can tell what it opens.
-constexpr int schemaVersion = 1;
+// 1: `digest` unique on its own and a second index on `verify_digest`.
+// 2: one unique index on (verify_digest, digest): it refuses the same lines
+//    (the verify form follows from the line) and answers the verify lookups
+//    by its first column, at one index page per stored line instead of two.
+constexpr int schemaVersion = 2;
 
-const char* const schema =
-    "CREATE TABLE IF NOT EXISTS research_lines("
+const char* const linesTable =
     "  id INTEGER PRIMARY KEY,"
-    "  digest BLOB NOT NULL UNIQUE,"      // SHA-256 of the line
+    "  digest BLOB NOT NULL,"             // SHA-256 of the line
     "  verify_digest BLOB NOT NULL,"      // SHA-256 of its verify form
     "  line TEXT NOT NULL,"
-    "  received INTEGER NOT NULL);"       // Unix seconds
-    "CREATE INDEX IF NOT EXISTS research_lines_verify ON research_lines(verify_digest);"
+    "  received INTEGER NOT NULL);";      // Unix seconds
+
+const std::string schema = std::string("CREATE TABLE IF NOT EXISTS research_lines(") + linesTable +
+    "CREATE UNIQUE INDEX IF NOT EXISTS research_lines_key ON research_lines(verify_digest, digest);"
     "CREATE TABLE IF NOT EXISTS research_profiles("
     "  user TEXT PRIMARY KEY,"
     "  record TEXT NOT NULL,"
     "  received INTEGER NOT NULL);";
+
+// Version 1 to 2 in place, inside the set-up transaction: every line is
+// copied with its id (so the arrival order stays), the old table and its two
+// indexes go, the new index is built once over the copy. A failure anywhere
+// rolls the whole step back and leaves the version-1 file as it was.
+const std::string upgradeFrom1 = std::string("CREATE TABLE research_lines_v2(") + linesTable +
+    "INSERT INTO research_lines_v2(id, digest, verify_digest, line, received)"
+    "  SELECT id, digest, verify_digest, line, received FROM research_lines ORDER BY id;"
+    "DROP TABLE research_lines;"
+    "ALTER TABLE research_lines_v2 RENAME TO research_lines;";
+
+// Pages of WAL between two checkpoints. Each checkpoint writes every page
+// the WAL holds back into the file and syncs it, paid by the commit that
+// crosses the mark; stored lines dirty pages at random places of the index,
+// so a longer stretch writes many of them once for several commits. The
+// file is cut back to journalSizeLimit after each checkpoint.
+constexpr int checkpointPages = 8000;                       // 32 MB at 4 KB pages
+constexpr long long journalSizeLimit = 64LL * 1024 * 1024;
 
 sqlite3_int64 Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -110,12 +133,7 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
 
     // Reading the version first makes a foreign file fail here, before
     // anything could be written into it.
-    sqlite3_stmt* version = nullptr;
-    int found = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
-        sqlite3_step(version) == SQLITE_ROW)
-        found = sqlite3_column_int(version, 0);
-    sqlite3_finalize(version);
+    const int found = Version();
     if (found < 0) {
         engine::Log::Error("research store: " + file.string() + " is not a readable SQLite file (" + sqlite3_errmsg(db) + "); left untouched");
         Close();
@@ -144,26 +162,36 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
         }
         // BEGIN IMMEDIATE takes the write lock before anything is read, and
         // the busy timeout waits for it: two servers started at the same
-        // instant on one file both come up. The switch to WAL needs the
-        // lock too; it is retried a few times.
-        const std::string setup = std::string("BEGIN IMMEDIATE;") + schema + "PRAGMA user_version=" +
-                                  std::to_string(schemaVersion) + "; COMMIT;";
+        // instant on one file both come up (the second finds the tables, or
+        // the upgrade, done). The switch to WAL needs the lock too; it is
+        // retried a few times.
         bool set = false;
         for (int attempt = 0; attempt < 20 && !set; ++attempt) {
             const bool last = attempt == 19;
-            set = (last ? Exec("PRAGMA journal_mode=WAL") : Quiet("PRAGMA journal_mode=WAL")) &&
-                  Exec("PRAGMA synchronous=FULL") && (last ? Exec(setup.c_str()) : Quiet(setup.c_str()));
-            if (!set) {
-                Quiet("ROLLBACK");
-                std::this_thread::sleep_for(std::chrono::milliseconds(50 + 25 * attempt));
+            failedCode = SQLITE_OK;
+            if (!(last ? Exec("PRAGMA journal_mode=WAL") : Quiet("PRAGMA journal_mode=WAL")) ||
+                !Exec("PRAGMA synchronous=FULL"))
+                failedCode = sqlite3_errcode(db);
+            else
+                set = SetUp(file, last);
+            if (set) break;
+            // Only a lock held by another connection is worth waiting for.
+            const int code = failedCode & 0xff;
+            if (code != SQLITE_BUSY && code != SQLITE_LOCKED && !last) {
+                SetUp(file, true); // once more, to log why
+                break;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + 25 * attempt));
         }
-        if (!set) {
+        const std::string checkpoints = "PRAGMA wal_autocheckpoint=" + std::to_string(checkpointPages) +
+                                        "; PRAGMA journal_size_limit=" + std::to_string(journalSizeLimit);
+        if (!set) engine::Log::Error("research store: cannot set up " + file.string() + "; nothing in it was changed");
+        if (!set || !Exec(checkpoints.c_str())) {
             Close();
             return false;
         }
         if (!Prepare("INSERT INTO research_lines(digest, verify_digest, line, received) VALUES(?1, ?2, ?3, ?4) "
-                     "ON CONFLICT(digest) DO NOTHING",
+                     "ON CONFLICT(verify_digest, digest) DO NOTHING",
                      insertLine) ||
             !Prepare("INSERT INTO research_profiles(user, record, received) VALUES(?1, ?2, ?3) "
                      "ON CONFLICT(user) DO UPDATE SET record = excluded.record, received = excluded.received",
@@ -181,6 +209,40 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
         return false;
     }
     return true;
+}
+
+int SqliteResearchStore::Version() {
+    sqlite3_stmt* version = nullptr;
+    int found = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+        sqlite3_step(version) == SQLITE_ROW)
+        found = sqlite3_column_int(version, 0);
+    sqlite3_finalize(version);
+    return found;
+}
+
+bool SqliteResearchStore::SetUp(const std::filesystem::path& file, bool report) {
+    auto run = [&](const std::string& sql) { return report ? Exec(sql.c_str()) : Quiet(sql.c_str()); };
+    failedCode = SQLITE_OK;
+    if (!run("BEGIN IMMEDIATE")) return false;
+    // Read again under the lock: another server may have set the file up
+    // (or upgraded it) since the first look.
+    const int found = Version();
+    bool ok = found >= 0 && found <= schemaVersion;
+    if (ok && found == 1) {
+        engine::Log::Info("research store: upgrading " + file.string() + " from schema 1 to " +
+                          std::to_string(schemaVersion));
+        ok = run(upgradeFrom1);
+    }
+    ok = ok && run(schema) && run("PRAGMA user_version=" + std::to_string(schemaVersion)) && run("COMMIT");
+    if (!ok) {
+        const int code = sqlite3_errcode(db);
+        if (report && found > schemaVersion)
+            engine::Log::Error("research store: " + file.string() + " was written by a newer server; left untouched");
+        Quiet("ROLLBACK");
+        failedCode = code;
+    }
+    return ok;
 }
 
 ResearchStore::Result SqliteResearchStore::StepLine(std::string_view line) {

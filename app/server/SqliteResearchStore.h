@@ -5,7 +5,8 @@
 // The file is opened in WAL mode with full synchronisation, so every stored
 // line is on disk before the server answers, and `dump` can read while the
 // server writes. One connection serves every request thread under a lock:
-// the commit's sync dominates each request anyway.
+// the commit's sync dominates each request anyway. An older store file is
+// upgraded in place when the server opens it (see schemaVersion).
 // ---------------------------------------------------------------------------
 #include <filesystem>
 #include <mutex>
@@ -42,6 +43,10 @@ private:
     Result StepLine(std::string_view line); // the Step functions expect the lock held
     std::optional<bool> StepVerify(std::string_view verifyForm);
     bool StepProfile(std::string_view user, std::string_view record);
+    int Version(); // PRAGMA user_version, -1 when it cannot be read
+    // Creates the tables, or upgrades an older schema, in one locked
+    // transaction; report: log what fails (the last attempt).
+    bool SetUp(const std::filesystem::path& file, bool report);
     bool Quiet(const char* sql); // Exec without a log line
     void Close();
     bool Exec(const char* sql);
@@ -50,6 +55,7 @@ private:
 
     std::mutex mutex;
     sqlite3* db = nullptr;
+    int failedCode = 0; // SQLite's code for the last failed SetUp
     sqlite3_stmt* insertLine = nullptr;
     sqlite3_stmt* findVerify = nullptr;
     sqlite3_stmt* upsertProfile = nullptr;

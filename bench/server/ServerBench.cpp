@@ -50,7 +50,9 @@ struct Running {
     std::unique_ptr<ResearchServer> server;
     std::string why; // set when the backend is not available
 
-    explicit Running(bool usePostgres = false) {
+    // stored: lines already in the store before the server starts (a
+    // study some weeks in), so that its indexes no longer fit in a few pages.
+    explicit Running(bool usePostgres = false, long stored = 0) {
         std::string pattern = (std::filesystem::temp_directory_path() / "altuvo-bench-XXXXXX").string();
         dir = mkdtemp(pattern.data()) ? pattern : std::string();
         GroupCommitter::Options batching;
@@ -68,6 +70,12 @@ struct Running {
             auto s = std::make_unique<SqliteResearchStore>();
             s->Open(dir / SqliteResearchStore::fileName);
             store = std::move(s);
+        }
+        for (long n = 0; n < stored;) {
+            std::vector<ResearchStore::Operation> batch;
+            for (; n < stored && batch.size() < 5000; ++n)
+                batch.push_back({ResearchStore::Operation::Kind::Line, "stored before " + std::to_string(n), ""});
+            store->ApplyBatch(batch);
         }
         committer = std::make_unique<GroupCommitter>(*store, batching);
         protocol = std::make_unique<ResearchProtocol>(*committer, token, "499930;qdvbajzjimx", 65536);
@@ -109,11 +117,12 @@ void NewLines(benchmark::State& state) { Run(state, "2", true); }
 void RepeatedLines(benchmark::State& state) { Run(state, "2", false); }
 void VerifyQuestions(benchmark::State& state) { Run(state, "3", false); }
 
-// Distinct lines from state.range(0) keep-alive connections at once; each
-// iteration is one round of `perConnection` posts on every connection.
+// Distinct lines from state.range(0) keep-alive connections at once, into a
+// store that holds state.range(1) lines already; each iteration is one round
+// of `perConnection` posts on every connection.
 void ConcurrentDistinctPosts(benchmark::State& state, bool usePostgres) {
     engine::Log::minimumLevel = engine::Log::Level::Warning;
-    Running running(usePostgres);
+    Running running(usePostgres, state.range(1));
     if (!running.server) {
         state.SkipWithError(running.why.c_str());
         return;
@@ -168,8 +177,12 @@ void ConcurrentDistinctPosts(benchmark::State& state, bool usePostgres) {
 void SqliteConcurrentPosts(benchmark::State& state) { ConcurrentDistinctPosts(state, false); }
 void PostgresConcurrentPosts(benchmark::State& state) { ConcurrentDistinctPosts(state, true); }
 
-BENCHMARK(SqliteConcurrentPosts)->Arg(16)->Arg(256)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PostgresConcurrentPosts)->Arg(16)->Arg(256)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteConcurrentPosts)
+    ->Args({16, 0})->Args({256, 0})->Args({16, 200000})->Args({256, 200000})
+    ->ArgNames({"connections", "stored"})->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PostgresConcurrentPosts)
+    ->Args({16, 0})->Args({256, 0})->Args({16, 200000})->Args({256, 200000})
+    ->ArgNames({"connections", "stored"})->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(NewLines)->Iterations(requests)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RepeatedLines)->Iterations(requests)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -222,6 +222,106 @@ TEST(ServerSqliteStore, ReaderSeesWhatTheServerStored) {
     std::filesystem::remove_all(dir);
 }
 
+std::string Hex(const Digest::Bytes& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+// A store as the first version of the server left it: `digest` unique on
+// its own, a second index on `verify_digest`, user_version 1.
+std::string Version1Store(const std::vector<std::pair<long, std::string>>& lines) {
+    std::string sql =
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE research_lines(id INTEGER PRIMARY KEY, digest BLOB NOT NULL UNIQUE,"
+        "  verify_digest BLOB NOT NULL, line TEXT NOT NULL, received INTEGER NOT NULL);"
+        "CREATE INDEX research_lines_verify ON research_lines(verify_digest);"
+        "CREATE TABLE research_profiles(user TEXT PRIMARY KEY, record TEXT NOT NULL, received INTEGER NOT NULL);"
+        "INSERT INTO research_profiles VALUES('u-1', 'u-1;age:30', 1700000000);"
+        "PRAGMA user_version=1; BEGIN;";
+    for (const auto& [id, line] : lines) {
+        std::string quoted;
+        for (char c : line) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        sql += "INSERT INTO research_lines VALUES(" + std::to_string(id) + ", X'" + Hex(Digest::Sha256(line)) +
+               "', X'" + Hex(Digest::Sha256(Digest::VerifyForm(line))) + "', '" + quoted + "', 1700000000);";
+    }
+    return sql + "COMMIT;";
+}
+
+TEST(ServerSqliteStore, UpgradesAVersion1StoreInPlaceKeepingEveryLineOnce) {
+    const auto dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const auto file = dir / SqliteResearchStore::fileName;
+    // Ids with gaps (as lines of failed batches leave them), lines that
+    // differ only by ',' and ';' (one verify form, two lines), a quote.
+    std::vector<std::pair<long, std::string>> old = {{1, "a,1"}, {2, "a;1"}, {5, "it's"}, {9, "b,2,3"}};
+    for (long n = 0; n < 2000; ++n) old.emplace_back(10 + 2 * n, "u-7;[05/03/2026];type:CRASH,n:" + std::to_string(n));
+    ASSERT_TRUE(research_testing::MakeSqliteFile(file, Version1Store(old)));
+
+    std::vector<std::string> expected;
+    for (const auto& entry : old) expected.push_back(entry.second);
+    {
+        SqliteResearchStore store;
+        ASSERT_TRUE(store.Open(file));
+        std::vector<std::string> lines;
+        EXPECT_TRUE(store.ForEachLine([&](const std::string& l) { lines.push_back(l); }));
+        EXPECT_EQ(lines, expected) << "every line once, in the order it came";
+        // Duplicates are refused as before, the verify lookups still find
+        // each form, and new lines come after the old ones.
+        for (const char* line : {"a,1", "a;1", "it's", "b,2,3", "u-7;[05/03/2026];type:CRASH,n:1999"})
+            EXPECT_EQ(store.StoreLine(line), R::Duplicate) << line;
+        EXPECT_EQ(store.HasLine("a;1"), std::optional<bool>(true));
+        EXPECT_EQ(store.HasLine("b;2;3"), std::optional<bool>(true));
+        EXPECT_EQ(store.HasLine("b;2"), std::optional<bool>(false));
+        EXPECT_EQ(store.StoreLine("b;2,3"), R::Stored) << "same verify form, another line";
+        EXPECT_EQ(store.StoreLine("b;2,3"), R::Duplicate);
+        std::map<std::string, std::string> profiles;
+        EXPECT_TRUE(store.ForEachProfile([&](const std::string& u, const std::string& r) { profiles[u] = r; }));
+        EXPECT_EQ(profiles, (std::map<std::string, std::string>{{"u-1", "u-1;age:30"}}));
+    }
+    expected.push_back("b;2,3");
+    EXPECT_EQ(research_testing::QuerySqliteFile(file, "PRAGMA user_version"), "2");
+    EXPECT_EQ(research_testing::QuerySqliteFile(file, "SELECT min(id), max(id), count(*) FROM research_lines"),
+              "1|4009|2005");
+    EXPECT_EQ(research_testing::QuerySqliteFile(
+                  file, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'research_lines'"),
+              "research_lines_key");
+    // Opening the upgraded store again changes nothing.
+    SqliteResearchStore again;
+    ASSERT_TRUE(again.Open(file));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(again.ForEachLine([&](const std::string& l) { lines.push_back(l); }));
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(again.StoreLine("a,1"), R::Duplicate);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ServerSqliteStore, AnUpgradeThatFailsLeavesTheVersion1StoreAsItWas) {
+    const auto dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const auto file = dir / SqliteResearchStore::fileName;
+    // A table in the way of the upgrade's copy: the step cannot finish.
+    ASSERT_TRUE(research_testing::MakeSqliteFile(
+        file, Version1Store({{1, "a,1"}, {2, "b"}}) + "CREATE TABLE research_lines_v2(x);"));
+    const std::string before = ReadAll(file);
+    SqliteResearchStore store;
+    EXPECT_FALSE(store.Open(file));
+    EXPECT_EQ(store.StoreLine("c"), R::Failed);
+    EXPECT_TRUE(ReadAll(file) == before) << "the file was changed";
+    EXPECT_EQ(research_testing::QuerySqliteFile(file, "PRAGMA user_version"), "1");
+    // The version-1 reader side still works on it.
+    SqliteResearchStore reader;
+    ASSERT_TRUE(reader.Open(file, true));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(reader.ForEachLine([&](const std::string& l) { lines.push_back(l); }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"a,1", "b"}));
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -250,6 +350,42 @@ TEST_P(ServerStore, ABatchCarriesEveryKindOfOperationInOneGo) {
     Reopen();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"old,line", "new,line"}));
     EXPECT_EQ(Profiles(), (std::map<std::string, std::string>{{"u-1", "u-1;age:30"}}));
+}
+
+// A statement refused by the database in the middle of a batch: nothing of
+// the batch is stored, every request gets its error, and the connection
+// serves the next batch.
+TEST_P(ServerStore, AStatementRefusedInABatchStoresNothingOfItAndTheNextBatchIsServed) {
+    using Op = ResearchStore::Operation;
+    ASSERT_EQ(store->StoreLine("old,line"), R::Stored);
+    if (GetParam() == Backend::Sqlite) {
+        ASSERT_TRUE(research_testing::MakeSqliteFile(
+            dir / SqliteResearchStore::fileName,
+            "CREATE TRIGGER refuse BEFORE INSERT ON research_lines WHEN NEW.line = 'poison' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    } else {
+        const std::string sql =
+            "psql -q -v ON_ERROR_STOP=1 '" + connection +
+            "' -c \"CREATE FUNCTION refuse() RETURNS trigger AS \\$\\$ BEGIN IF NEW.line = 'poison'::bytea THEN "
+            "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END \\$\\$ LANGUAGE plpgsql; "
+            "CREATE TRIGGER refuse BEFORE INSERT ON research_lines FOR EACH ROW EXECUTE FUNCTION refuse();\" > /dev/null";
+        ASSERT_EQ(std::system(sql.c_str()), 0);
+    }
+    std::vector<Op> batch = {{Op::Kind::Line, "first", ""}, {Op::Kind::Profile, "u-2;age:40", "u-2"},
+                             {Op::Kind::Line, "poison", ""}, {Op::Kind::Verify, "old;line", ""},
+                             {Op::Kind::Line, "last", ""}};
+    const auto failed = store->ApplyBatch(batch); // logs the refusal
+    ASSERT_EQ(failed.size(), batch.size());
+    for (const auto& outcome : failed) EXPECT_EQ(outcome.result, R::Failed);
+    for (int round = 0; round < 3; ++round) {
+        const auto outcomes = store->ApplyBatch({{Op::Kind::Line, "next " + std::to_string(round), ""},
+                                                 {Op::Kind::Verify, "old;line", ""}});
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_EQ(outcomes[0].result, R::Stored) << round;
+        EXPECT_TRUE(outcomes[1].found) << round;
+    }
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"old,line", "next 0", "next 1", "next 2"}));
+    EXPECT_TRUE(Profiles().empty());
 }
 
 constexpr const char* killToken = "0123456789abcdef0123456789abcdef:89abcdef";
