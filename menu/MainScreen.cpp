@@ -225,6 +225,7 @@ void MainScreen::OnGUI() {
     if (turnPaused ||
         (IsMenuScene(engine::SceneManager::ActiveName()) && ScreenShape::NeedsTurn(GUI::ScreenWidth(), GUI::ScreenHeight()))) {
         TurnScreen();
+        fullScreenButton.OnGUI(true, startedUp);
         GUI::color = kWhite;
         return;
     }
@@ -249,6 +250,7 @@ void MainScreen::OnGUI() {
     HelpMessages();
     WaitScreen();
     if (showTerms) TermsConditions();
+    fullScreenButton.OnGUI(false, startedUp);
     GUI::color = kWhite;
 }
 
