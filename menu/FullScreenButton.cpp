@@ -34,6 +34,9 @@ FullScreenButton::Place FullScreenButton::Where(bool turnScreen, bool menuStarte
     if (InGameScene()) {
         // The crash, its replay and the results use the whole screen.
         if (GameManager::inCrash || CrashManager::isCrashed) return Place::Hidden;
+        // The presentation's window reaches up to the corner.
+        const bool presented = GameManager::firstGameVersion ? MainScreen::presScreenShowed : MainScreen::presScreenSecondShowed;
+        if (MainScreen::menuState == MainScreen::MenuState::Presentation && !presented) return Place::Hidden;
         return Place::UpperRight;
     }
     return Place::LowerLeft;

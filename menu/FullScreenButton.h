@@ -3,7 +3,8 @@
 // FullScreenButton: the small control that enters full screen where the
 // player has no key for it (the browser build on a phone). The menu object
 // draws it over its screens, the turn-your-device screen and a game scene
-// while the player poses; it is offered only where the platform says so
+// while the player poses (not over the presentation, the crash or the
+// results); it is offered only where the platform says so
 // (engine::FullScreenRequest: the browser, not in full screen yet), never on
 // the desktop, whose players have F11 and Alt+Enter. The request itself is
 // the page's, made inside the player's tap (see FullScreenRequest).
@@ -30,7 +31,7 @@ public:
     // disarms it. Call on every GUI pass of the menu object.
     void OnGUI(bool turnScreen, bool menuStartedUp);
 
-    static constexpr float size = 0.075f;     // side, of the screen's shorter side
+    static constexpr float size = 0.11f;      // side, of the screen's shorter side (the information button's)
     static constexpr float margin = 0.02f;    // from the screen's edge, of the shorter side
     static constexpr float barClear = 0.045f; // lower left: kept above the menu frame's bar, of the shorter side
 

@@ -1,8 +1,8 @@
 // The browser's full-screen control on the menu's screens: offered, it is
 // drawn on every screen at every landscape shape and on the turn screen,
 // clear of every other control and text, and armed where it is drawn; it
-// is hidden under the cover and the terms window; the desktop never shows
-// it (F11 and Alt+Enter are its keys there).
+// is hidden under the cover, the terms window and the presentations; the desktop never shows
+// it (F11 and Alt+Enter are its keys there). The presentations hide it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,7 +74,8 @@ TEST_P(OfferedOnShapes, ANewPlayersScreensKeepItClearOfEverything) {
     ExpectClear("questionnaire", Where());
     Click("NEXT");
     ASSERT_TRUE(RunUntil([] { return MainScreen::menuState == State::Presentation && MainScreen::CoverIsAway(); }));
-    ExpectClear("first presentation", Where());
+    Frames(1);
+    EXPECT_FALSE(Shown("FullScreen")) << "over the first presentation at " << Where();
 }
 
 TEST_P(OfferedOnShapes, AReturningPlayersScreensKeepItClearOfEverything) {
@@ -90,7 +91,8 @@ TEST_P(OfferedOnShapes, AReturningPlayersScreensKeepItClearOfEverything) {
     Click("ScenarioB");
     Click("NEXT");
     ASSERT_TRUE(RunUntil([] { return MainScreen::menuState == State::Presentation && MainScreen::CoverIsAway(); }));
-    ExpectClear("second presentation", Where());
+    Frames(1);
+    EXPECT_FALSE(Shown("FullScreen")) << "over the second presentation at " << Where();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OfferedOnShapes,
