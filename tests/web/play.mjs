@@ -126,6 +126,18 @@ try {
     const next = await find('NEXT');
     check('in full screen the welcome screen shows NEXT and no control', !!next && (await waitGone('FullScreen', 3000)),
       next ? `NEXT at ${next.x},${next.y}` : 'no NEXT');
+    // Headless Chromium keeps the emulated viewport in full screen; give the
+    // page the larger size a phone's full screen has: the canvas and the
+    // game's layout must follow it.
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: size[0] + 160, height: size[1] + 90, deviceScaleFactor: 1, mobile: false });
+    await sleep(1500);
+    const grown = await browser.evaluate(`({w: document.getElementById('canvas').width, h: document.getElementById('canvas').height})`);
+    const moved = await find('NEXT');
+    check('in full screen the canvas and the layout follow a new size',
+      grown.w === size[0] + 160 && grown.h === size[1] + 90 && !!moved && !!next && moved.y > next.y,
+      `canvas ${grown.w}x${grown.h}, NEXT at ${moved ? moved.x + ',' + moved.y : 'none'}`);
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: size[0], height: size[1], deviceScaleFactor: 1, mobile: false });
+    await sleep(1000);
     await browser.evaluate('document.exitFullscreen ? document.exitFullscreen().then(() => true, () => false) : false');
     check('out of full screen the control is back', !!(await waitFor('FullScreen', 5000)));
   }
