@@ -231,6 +231,7 @@ void MainScreen::OnGUI() {
     if (turnPaused ||
         (NeedsLandscape(engine::SceneManager::ActiveName()) && ScreenShape::NeedsTurn(GUI::ScreenWidth(), GUI::ScreenHeight()))) {
         TurnScreen();
+        fullScreenButton.OnGUI(true, startedUp);
         GUI::color = kWhite;
         return;
     }
@@ -256,6 +257,7 @@ void MainScreen::OnGUI() {
     HelpMessages();
     WaitScreen();
     if (showTerms) TermsConditions();
+    fullScreenButton.OnGUI(false, startedUp);
     GUI::color = kWhite;
 }
 

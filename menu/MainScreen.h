@@ -33,6 +33,7 @@
 #include "engine/gui/Rect.h"
 #include "engine/render/Texture.h"
 #include "game/Utility.h"
+#include "menu/FullScreenButton.h"
 #include "profile/ProfileManager.h"
 
 namespace engine {
@@ -156,6 +157,7 @@ public:
     float pausedTimeScale = 1.0f;  // the game's time scale before that pause
     float volume = 1.0f;           // sound volume 0..1, kept in the preferences
     bool muted = false;            // M, or the information screen's control
+    FullScreenButton fullScreenButton;   // the browser's full-screen control
 
     // --- Operations ---
     // Starts the profile upload on this object, so it goes on while a game

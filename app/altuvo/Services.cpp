@@ -165,6 +165,8 @@ void Services::ToggleFullscreenOnKeys(engine::Window& window) {
     if (!engine::Prefs::Save()) engine::Log::Warning("Services: the full-screen choice could not be stored yet");
 }
 
+engine::Window* Services::CurrentWindow() { return backends.window.get(); }
+
 bool Services::Screenshot(const std::string& file) {
     auto* r = engine::Renderer::Current();
     return r && r->Screenshot(file);

@@ -26,6 +26,8 @@ public:
     // is kept in the preferences under kFullscreenKey.
     static void ToggleFullscreenOnKeys(engine::Window& window);
     static constexpr const char* kFullscreenKey = "Fullscreen";
+    // The window of a window run (nullptr headless or before InstallWindow).
+    static engine::Window* CurrentWindow();
     static bool Screenshot(const std::string& file);
     static void Shutdown();
 };

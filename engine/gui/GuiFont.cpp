@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace engine {
 
@@ -40,6 +41,14 @@ struct GuiFont::Impl {
     Impl() {
         std::ifstream in(GuiFont::fontFile, std::ios::binary);
         if (in) ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Where the system has no such font (the browser), the content
+        // folder carries the same file.
+        if (ttf.empty()) {
+            if (auto file = Resources::Find(contentFont, {".ttf"})) {
+                std::ifstream copy(*file, std::ios::binary);
+                if (copy) ttf.assign(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>());
+            }
+        }
         if (ttf.empty()) {
             Log::Error("GuiFont: cannot read " + GuiFont::fontFile + "; using the built-in font");
             fallback = true;

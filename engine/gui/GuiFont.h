@@ -28,6 +28,9 @@ public:
     static constexpr int maxBakedSizes = 40;     // distinct sizes kept in the atlas
 
     static inline std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // The same font in the content folder, read when fontFile is missing
+    // (the web build packs it there).
+    static constexpr const char* contentFont = "Fonts/DejaVuSans";
 
     // One line of laid-out text: bytes [begin, end) of the text and its width.
     struct Line {

@@ -301,9 +301,7 @@ int GlRenderer::Width() const { return window.Width(); }
 int GlRenderer::Height() const { return window.Height(); }
 
 std::uint32_t GlRenderer::Upload(Texture& texture) {
-    if (texture.width <= 0 || texture.height <= 0 ||
-        texture.pixels.size() < static_cast<std::size_t>(texture.width) * texture.height * 4)
-        return 0;
+    if (!texture.EnsurePixels()) return 0;
     auto it = impl->textures.find(texture.gpuHandle);
     // A copied texture carries its original's name: it needs one of its own.
     if (texture.gpuHandle == 0 || it == impl->textures.end() || it->second.owner != &texture) {

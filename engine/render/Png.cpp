@@ -12,12 +12,19 @@
 namespace engine {
 
 void Png::FlipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
+    if (width <= 0 || height <= 0) return;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     if (rgba.size() < stride * static_cast<std::size_t>(height)) return;
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(top * stride),
-                         rgba.begin() + static_cast<std::ptrdiff_t>((top + 1) * stride),
-                         rgba.begin() + static_cast<std::ptrdiff_t>(bottom * stride));
+    // Whole rows through a buffer: a byte-wise swap cost as much as a
+    // quarter of decoding the image.
+    std::vector<std::uint8_t> row(stride);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* a = rgba.data() + static_cast<std::size_t>(top) * stride;
+        std::uint8_t* b = rgba.data() + static_cast<std::size_t>(bottom) * stride;
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
 }
 
 bool Png::Write(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgbaTopFirst) {
@@ -33,6 +40,7 @@ bool Png::Write(const std::string& file, int width, int height, const std::vecto
 }
 
 bool Png::Write(const std::string& file, const Texture& texture) {
+    texture.EnsurePixels();
     std::vector<std::uint8_t> rows = texture.pixels;
     FlipRows(rows, texture.width, texture.height);
     return Write(file, texture.width, texture.height, rows);
@@ -50,6 +58,17 @@ bool Png::Read(const std::string& file, int& width, int& height, std::vector<std
     height = h;
     rgbaTopFirst.assign(data, data + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(data);
+    return true;
+}
+
+bool Png::ReadSize(const std::string& file, int& width, int& height, std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info(file.c_str(), &w, &h, &channels) || w <= 0 || h <= 0) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable";
+        return false;
+    }
+    width = w;
+    height = h;
     return true;
 }
 

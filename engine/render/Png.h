@@ -22,6 +22,9 @@ public:
     // callers name what they were loading).
     static bool Read(const std::string& file, int& width, int& height, std::vector<std::uint8_t>& rgbaTopFirst,
                      std::string* error = nullptr);
+    // The size from a PNG file's header alone (no pixels decoded); false
+    // when it is not a readable PNG header.
+    static bool ReadSize(const std::string& file, int& width, int& height, std::string* error = nullptr);
     // Decodes PNG bytes held in memory (a download), like Read.
     static bool Decode(const std::string& bytes, int& width, int& height, std::vector<std::uint8_t>& rgbaTopFirst,
                        std::string* error = nullptr);

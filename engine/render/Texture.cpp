@@ -27,7 +27,31 @@ Cache& TheCache() {
 }
 } // namespace
 
+bool Texture::EnsurePixels() const {
+    if (!pendingFile.empty()) {
+        // The texture is only ever pending when Load made it (a heap object
+        // behind a shared pointer), so filling it in through a const view
+        // writes no truly constant object.
+        auto& self = const_cast<Texture&>(*this);
+        const std::string file = std::move(self.pendingFile);
+        self.pendingFile.clear();
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        std::string error;
+        if (Png::Read(file, w, h, rgba, &error) && w == width && h == height) {
+            Png::FlipRows(rgba, w, h);
+            self.pixels = std::move(rgba);
+        } else {
+            if (error.empty()) error = "its size differs from its header's";
+            Log::Error("Texture \"" + source + "\" could not be read: " + error);
+            self.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+        }
+    }
+    return width > 0 && height > 0 && pixels.size() >= static_cast<std::size_t>(width) * height * 4;
+}
+
 glm::vec4 Texture::GetPixel(int x, int y) const {
+    EnsurePixels();
     if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height * 4) return glm::vec4(0.0f);
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
@@ -36,6 +60,7 @@ glm::vec4 Texture::GetPixel(int x, int y) const {
 }
 
 void Texture::SetPixel(int x, int y, const glm::vec4& rgba) {
+    EnsurePixels();
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     if (pixels.size() < static_cast<std::size_t>(width) * height * 4) return;
     std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -84,8 +109,17 @@ std::shared_ptr<Texture> Texture::Load(const std::string& resourcePath) {
     }
     TexturePtr texture;
     if (auto file = Resources::Find(resourcePath, {".png"})) {
-        texture = FromPng(file->string());
-        if (texture) texture->source = resourcePath;
+        int w = 0, h = 0;
+        std::string error;
+        if (Png::ReadSize(file->string(), w, h, &error)) {
+            texture = std::make_shared<Texture>();
+            texture->width = w;
+            texture->height = h;
+            texture->source = resourcePath;
+            texture->pendingFile = file->string();
+        } else {
+            Log::Error("Texture \"" + file->string() + "\" could not be read: " + error);
+        }
     } else {
         Log::Error("Texture \"" + resourcePath + "\" not found");
     }

@@ -3,6 +3,13 @@
 // Texture: RGBA8 pixels kept on the CPU side plus the GPU handle the
 // renderer gives it on first use. Rows run bottom to top (row 0 is the
 // bottom of the image), so texture coordinate v = 0 is the bottom edge.
+//
+// A texture loaded by resource path knows its size from the PNG header at
+// once and reads its pixels on first need (EnsurePixels: the renderer's
+// upload, GetPixel, SetPixel, a PNG write): a start-up loads dozens of
+// images of which a frame shows a few, and a headless run draws none.
+// Code that reads `pixels` of a loaded texture directly calls EnsurePixels
+// first.
 // ---------------------------------------------------------------------------
 #include <cstdint>
 #include <memory>
@@ -29,6 +36,13 @@ public:
     Wrap wrap = Wrap::Repeat;
     std::string source;                 // resource path or "" for generated
 
+    // Reads the pixels of a texture loaded by resource path if they are
+    // still in their file; true when the texture has its pixels. Image data
+    // that turns out unreadable is logged once (naming the path) and leaves
+    // the texture transparent, so it draws nothing.
+    bool EnsurePixels() const;
+    bool PixelsPending() const { return !pendingFile.empty(); }
+
     glm::vec4 GetPixel(int x, int y) const;                 // 0-1 RGBA
     void SetPixel(int x, int y, const glm::vec4& rgba);     // clamped to 0-1
     // Marks the pixels changed; the renderer uploads them before next use.
@@ -46,6 +60,9 @@ public:
     // PNG bytes (a download); nullptr when they are not a readable PNG, with
     // the reason in error.
     static std::shared_ptr<Texture> FromPngBytes(const std::string& bytes, std::string* error = nullptr);
+
+private:
+    std::string pendingFile;            // the PNG whose pixels are not read yet
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -5,7 +5,9 @@
 // compared with a blank page), the questionnaire is answered, the four
 // handles are dragged with touch events, CRASH is tapped; the server must
 // then hold that session's START, GAME, CRASH (judged) and TIPS lines once
-// each. A reload keeps the profile (no questionnaire). Prints one line per
+// each. The full-screen control enters full screen when tapped on the
+// welcome screen and shows while posing. A reload keeps the profile (no
+// questionnaire). Prints one line per
 // check, the figures measured (figures.json in OUT_DIR) and
 // "N passed, N failed"; exits non-zero on any failure.
 import { execFileSync } from 'node:child_process';
@@ -102,6 +104,44 @@ try {
   check('welcome screen drawn (differs from a blank page)', cmp.differing > 0.5 && cmp.colours > 20,
     `${(cmp.differing * 100).toFixed(0)}% of pixels differ, ${cmp.colours} colours`);
 
+  // --- the full-screen control: a tap on it enters full screen from inside
+  // the tap (the page's listener), the canvas follows the new size and the
+  // game goes on drawing; in full screen the control is gone, out of it
+  // (left from the page, as the browser's own gesture would) it is back.
+  const fsControl = await waitFor('FullScreen', 10000);
+  if (check('full-screen control shown on the welcome screen', !!fsControl)) {
+    const before = await browser.evaluate(`({w: document.getElementById('canvas').clientWidth, h: document.getElementById('canvas').clientHeight, frames: Module.altuvoFrames.count})`);
+    await browser.tap(fsControl.cx, fsControl.cy);
+    let entered = false;
+    const until = Date.now() + Math.min(5000, left());
+    while (Date.now() < until && !(entered = await browser.evaluate('!!document.fullscreenElement'))) await sleep(100);
+    check('a tap on it enters full screen', entered,
+      (await browser.evaluate('Module.altuvoFullscreen.requests')) + ' request(s)');
+    await sleep(1500);
+    const after = await browser.evaluate(`({w: document.getElementById('canvas').clientWidth, h: document.getElementById('canvas').clientHeight, frames: Module.altuvoFrames.count, screen: screen.width + 'x' + screen.height})`);
+    figures.fullscreen = { before: `${before.w}x${before.h}`, after: `${after.w}x${after.h}`, screen: after.screen };
+    const fsShot = await browser.screenshot(path.join(outDir, 'fullscreen.png'));
+    check('the game keeps drawing in full screen', after.frames > before.frames + 5 && compare(fsShot, blank).differing > 0.5,
+      `${after.frames - before.frames} frames, canvas ${before.w}x${before.h} -> ${after.w}x${after.h}`);
+    const next = await find('NEXT');
+    check('in full screen the welcome screen shows NEXT and no control', !!next && (await waitGone('FullScreen', 3000)),
+      next ? `NEXT at ${next.x},${next.y}` : 'no NEXT');
+    // Headless Chromium keeps the emulated viewport in full screen; give the
+    // page the larger size a phone's full screen has: the canvas and the
+    // game's layout must follow it.
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: size[0] + 160, height: size[1] + 90, deviceScaleFactor: 1, mobile: false });
+    await sleep(1500);
+    const grown = await browser.evaluate(`({w: document.getElementById('canvas').width, h: document.getElementById('canvas').height})`);
+    const moved = await find('NEXT');
+    check('in full screen the canvas and the layout follow a new size',
+      grown.w === size[0] + 160 && grown.h === size[1] + 90 && !!moved && !!next && moved.y > next.y,
+      `canvas ${grown.w}x${grown.h}, NEXT at ${moved ? moved.x + ',' + moved.y : 'none'}`);
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: size[0], height: size[1], deviceScaleFactor: 1, mobile: false });
+    await sleep(1000);
+    await browser.evaluate('document.exitFullscreen ? document.exitFullscreen().then(() => true, () => false) : false');
+    check('out of full screen the control is back', !!(await waitFor('FullScreen', 5000)));
+  }
+
   // --- the questionnaire: male, 12 flights
   await tapElement('NEXT');
   const male = await waitFor('Male', 15000);
@@ -135,6 +175,7 @@ try {
     await sleep(700);
   }
   check('four handles dragged by touch', dragged === 4, `${dragged} of 4`);
+  check('full-screen control shown while posing', !!(await find('FullScreen')));
   await sleep(1000);
   await browser.screenshot(path.join(outDir, 'posed.png'));
   figures.posedScene = await frameStats(5000);

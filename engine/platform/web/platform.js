@@ -8,6 +8,8 @@
 //    up, touch end, click or key (a tap-only phone player hears it too);
 //  - Module.altuvoFrames keeps the time of the first frame and the
 //    main-thread milliseconds of recent frames (for measurements);
+//  - the game's full-screen control: a tap or click that ends inside it
+//    requests full screen from within that event (see the end);
 //  - entering full screen asks for landscape orientation (see the end).
 Module.preRun = Module.preRun || [];
 if (typeof Module.preRun === 'function') Module.preRun = [Module.preRun];
@@ -90,4 +92,50 @@ Module.postMainLoop = function () {
   }
   document.addEventListener('fullscreenchange', changed);
   document.addEventListener('webkitfullscreenchange', changed);
+})();
+
+// The full-screen control (engine/platform/FullScreenRequest): the game
+// arms the area it draws the control in (CSS pixels of the canvas) on every
+// frame it shows it. Browsers honour a full-screen request only inside the
+// handler of the player's gesture, so the request is made here, in the
+// listener for the end of the tap or click, not by the game a frame later.
+// The whole page goes full screen; the canvas follows the page's size.
+Module.altuvoFullscreen = {
+  target: null,
+  pending: false,
+  requests: 0,
+  arm: function (x, y, w, h) { this.target = w > 0 && h > 0 ? { x: x, y: y, w: w, h: h } : null; },
+};
+(function () {
+  var F = Module.altuvoFullscreen;
+  function active() { return document.fullscreenElement || document.webkitFullscreenElement; }
+  function ended(event) {
+    var t = F.target, canvas = Module.canvas;
+    if (!t || !canvas || F.pending || active()) return;
+    var p = event.changedTouches ? event.changedTouches[0] : event;
+    if (!p) return;
+    var r = canvas.getBoundingClientRect();
+    var x = p.clientX - r.left, y = p.clientY - r.top;
+    if (x < t.x || y < t.y || x > t.x + t.w || y > t.y + t.h) return;
+    var page = document.documentElement;
+    var request = page.requestFullscreen || page.webkitRequestFullscreen;
+    if (!request) return;
+    F.pending = true;
+    F.requests++;
+    var done = function (what) { F.pending = false; console.log('fullscreen: ' + what); };
+    try {
+      var promise = request.call(page, { navigationUI: 'hide' });
+      if (promise && typeof promise.then === 'function') {
+        promise.then(function () { done('entered by ' + event.type); },
+                     function (err) { done('refused (' + (err && err.name) + ')'); });
+      } else {
+        done('requested by ' + event.type);
+      }
+    } catch (e) {
+      done('refused (' + e + ')');
+    }
+  }
+  // A touch ends with pointerup and then touchend: the first one asks.
+  addEventListener('pointerup', ended, true);
+  addEventListener('touchend', ended, true);
 })();

@@ -81,7 +81,10 @@ TEST(SceneFiles, EveryTextureAndSoundTheScenesNameIsBuilt) {
     }
     EXPECT_FALSE(textures.empty());
     EXPECT_EQ(sounds.size(), 5u);
-    for (const std::string& t : textures) EXPECT_NE(engine::Texture::Load(t), nullptr) << t;
+    for (const std::string& t : textures) {
+        const auto texture = engine::Texture::Load(t);
+        EXPECT_TRUE(texture && texture->EnsurePixels()) << t;
+    }
     for (const std::string& s : sounds) EXPECT_TRUE(engine::Resources::Find(s, {".wav"})) << s;
 }
 
@@ -107,7 +110,10 @@ TEST(MenuSkin, LoadsWithTheStylesTheScreensUse) {
     for (const char* s : {"box", "label", "button", "window", "textField"}) collect(doc[s]);
     for (const auto& s : doc["customStyles"]) collect(s);
     EXPECT_FALSE(backgrounds.empty());
-    for (const std::string& b : backgrounds) EXPECT_NE(engine::Texture::Load(b), nullptr) << b;
+    for (const std::string& b : backgrounds) {
+        const auto texture = engine::Texture::Load(b);
+        EXPECT_TRUE(texture && texture->EnsurePixels()) << b;
+    }
 
     // Looks the screens rely on without setting them: framed panels for the
     // box, window, button and text field; the information button's picture;

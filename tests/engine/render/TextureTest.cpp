@@ -103,6 +103,54 @@ TEST(TextureLoad, FindsAPngByResourcePathAndKeepsItLoaded) {
     EXPECT_EQ(Texture::Load("GUI/Button_Crash"), t);
 }
 
+TEST(TextureLoad, KnowsItsSizeAtOnceAndReadsItsPixelsOnFirstNeed) {
+    TempDir dir;
+    Resources::SetRoot(dir.root);
+    // Five rows, so the middle row stays where it is when the rows are turned.
+    Texture tall(2, 5);
+    for (int y = 0; y < 5; ++y) tall.SetPixel(0, y, {0.2f * static_cast<float>(y), 0, 1, 1});
+    ASSERT_TRUE(Png::Write((dir.root / "GUI/Tall.png").string(), tall));
+    const auto t = Texture::Load("GUI/Tall");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 2);
+    EXPECT_EQ(t->height, 5);
+    EXPECT_TRUE(t->PixelsPending());
+    EXPECT_TRUE(t->pixels.empty());
+    EXPECT_TRUE(t->EnsurePixels());
+    EXPECT_FALSE(t->PixelsPending());
+    EXPECT_EQ(t->pixels, tall.pixels);
+    // A copy written out again reads back the same.
+    ASSERT_TRUE(Png::Write((dir.root / "GUI/TallAgain.png").string(), *Texture::Load("GUI/Tall")));
+    EXPECT_EQ(Texture::FromPng((dir.root / "GUI/TallAgain.png").string())->pixels, tall.pixels);
+}
+
+TEST(TextureLoad, ImageDataThatTurnsOutUnreadableLeavesItTransparentWithOneLogLine) {
+    TempDir dir;
+    Resources::SetRoot(dir.root);
+    Texture big(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) big.SetPixel(x, y, {x / 63.0f, y / 63.0f, 0.5f, 1});
+    const fs::path whole = dir.root / "GUI/Whole.png";
+    ASSERT_TRUE(Png::Write(whole.string(), big));
+    // The header and the start of the image data, the rest cut off.
+    std::string bytes;
+    {
+        std::ifstream in(whole, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(dir.root / "GUI/Cut.png", std::ios::binary) << bytes.substr(0, 60);
+    LogCapture log;
+    const auto t = Texture::Load("GUI/Cut");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 64);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(t->GetPixel(10, 10), glm::vec4(0));
+    EXPECT_TRUE(t->EnsurePixels());   // transparent pixels: it draws nothing
+    EXPECT_EQ(t->pixels.size(), 64u * 64u * 4u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("GUI/Cut"), std::string::npos) << log.lines[0];
+}
+
 TEST(TextureLoad, MissingOrUnreadableLogsOneLineNamingThePath) {
     TempDir dir;
     Resources::SetRoot(dir.root);
