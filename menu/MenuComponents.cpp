@@ -27,7 +27,6 @@ void RegisterMenuComponents() {
         .Field("speaker", &SafetyBriefing::speaker)
         .Field("poseSources", &SafetyBriefing::poseSources)
         .Field("figure", &SafetyBriefing::figure)
-        .Field("nodBone", &SafetyBriefing::nodBone)
         .Field("masks", &SafetyBriefing::masks)
         .Field("tubes", &SafetyBriefing::tubes)
         .Field("maskDrop", &SafetyBriefing::maskDrop)

@@ -199,9 +199,6 @@ void SafetyBriefing::Update() {
     // The turn-your-device screen stops and restarts time on its own; a
     // pause the player (or the focus) made outlasts it.
     if (ostrane::toolbox::PauseManager::inPause()) engine::Time::timeScale = 0.0f;
-    // AutoMouth nods by turning its bone further each frame (it expects an
-    // animation to have posed the bone); nothing else poses this one.
-    if (nodBone) nodBone->localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     const float dt = engine::Time::deltaTime;
     if (pathTime >= 0.0f && path) {
         pathTime += dt;

@@ -63,7 +63,6 @@ public:
     engine::Node* speaker = nullptr;           // a node with the MessageSequencer (and its AudioSource)
     engine::Node* poseSources = nullptr;       // one child per pose, each a copy of the figure's tree
     engine::Node* figure = nullptr;            // the root of the posed tree
-    engine::Node* nodBone = nullptr;           // put back to rest every frame before the mouth's nod turns it
     std::vector<engine::Node*> masks;          // dropped with masksLine
     std::vector<engine::Node*> tubes;          // shown with the masks
     float maskDrop = 0.45f;                    // metres a mask falls

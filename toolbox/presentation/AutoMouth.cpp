@@ -61,8 +61,12 @@ void AutoMouth::UpdateNodTalk(float talkVolume) {
     const float e2 = engine::Perlin::Noise(t * nodSpeed, 0.0f);
     const float yaw = smoothNod * nodIntensity * (e1 - 0.5f) * 2.0f * nodDirection;
     const float pitchAngle = smoothNod * nodIntensity * (e2 - 0.5f) * 2.0f * (1.0f - nodDirection);
-    headBone->localRotation = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
-                              glm::angleAxis(glm::radians(pitchAngle), glm::vec3(1, 0, 0)) * headBone->localRotation;
+    glm::quat pose = headBone->localRotation;
+    if (hasNodded && pose == nodded) pose = glm::inverse(appliedNod) * pose;
+    appliedNod = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
+                 glm::angleAxis(glm::radians(pitchAngle), glm::vec3(1, 0, 0));
+    nodded = headBone->localRotation = appliedNod * pose;
+    hasNodded = true;
 }
 
 } // namespace ostrane::toolbox::virtualhuman

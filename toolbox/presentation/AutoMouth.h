@@ -7,6 +7,8 @@
 // at smoothFactor per second. With talkNod the head bone nods with the
 // volume. Runs after all per-frame updates.
 // ---------------------------------------------------------------------------
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -38,6 +40,12 @@ public:
     audio::SoundAnalyzer* soundAnalyzer = nullptr;
     float aSmooth = 0.0f, oSmooth = 0.0f;
     float smoothNod = 0.0f;
+    // The nod last applied and the rotation it left on the bone: when nothing
+    // re-posed the bone since, the nod is taken off before the next one goes
+    // on, so the head does not turn further each frame.
+    glm::quat appliedNod{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat nodded{1.0f, 0.0f, 0.0f, 0.0f};
+    bool hasNodded = false;
     bool enableSampling = false;
 
     // One step from a pitch (Hz) and a volume (root mean square): steps 1

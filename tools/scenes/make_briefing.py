@@ -417,7 +417,7 @@ def briefing_scene():
          "lineShots": ["Shots/" + s[2] for s in STEPS], "lineCuts": [1 if s[3] else 0 for s in STEPS],
          "masksLine": 2, "pathLine": 0, "speakerKey": "BriefingUI/Speaker",
          "director": "Director", "aislePath": "Shots/AislePath", "speaker": head_path,
-         "poseSources": "CrewPoses", "figure": "CabinCrew", "nodBone": head_path + "/Nod",
+         "poseSources": "CrewPoses", "figure": "CabinCrew",
          "masks": ["Masks/Hanging/Mask_%d" % k for k in range(len(MASK_XS) * len(MASK_ROWS))],
          "tubes": ["Masks/Tubes/Tube_%d" % k for k in range(len(MASK_XS) * len(MASK_ROWS))],
          "maskDrop": MASK_DROP, "fade": "Canvas/Fade", "labels": labels, "menuScene": "Empty"},

@@ -244,15 +244,43 @@ TEST_F(CameraTest, TheNodFollowsTheTalkVolume) {
         m.talkNod = c.talkNod;
         m.headBone = head;
         engine::Time::deltaTime = 0.02f;
+        float turned = 0.0f;  // the widest turn over the talk (the noise is 0 at whole seconds)
         for (int i = 0; i < 100; ++i) {
             engine::Time::time += 0.02;
             m.Step(200, c.volume);
+            turned = std::max(turned, 1.0f - std::fabs(glm::dot(head->localRotation, glm::quat(1, 0, 0, 0))));
         }
-        const float turned = 1.0f - std::fabs(glm::dot(head->localRotation, glm::quat(1, 0, 0, 0)));
         if (c.moves) EXPECT_GT(turned, 1e-5f);
         else EXPECT_EQ(turned, 0.0f);
         EXPECT_NEAR(m.smoothNod, c.talkNod && c.volume > 0 ? 1.0f : 0.0f, 0.01f);
     }
+}
+
+// The nod sits on the bone's pose: on a bone nothing else poses it must not
+// add up frame after frame, and on one re-posed every frame (as an animation
+// does) it goes on top of that pose. Either way the head stays within the
+// nod's intensity of the pose over a long talk.
+TEST_F(CameraTest, TheNodStaysWithinItsIntensityOfThePose) {
+    const glm::quat pose = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1));
+    for (bool reposedEachFrame : {false, true}) {
+        engine::Node* head = Root("HeadBone");
+        head->localRotation = pose;
+        AutoMouth m;
+        m.enableSampling = true;
+        m.talkNod = true;
+        m.headBone = head;
+        engine::Time::deltaTime = 0.02f;
+        float widest = 0.0f;
+        for (int i = 0; i < 3000; ++i) {
+            engine::Time::time += 0.02;
+            if (reposedEachFrame) head->localRotation = pose;
+            m.Step(200, 0.05f);
+            widest = std::max(widest, glm::degrees(glm::angle(glm::inverse(pose) * head->localRotation)));
+        }
+        EXPECT_GT(widest, 1.0f) << reposedEachFrame;
+        EXPECT_LE(widest, m.nodIntensity * 1.5f) << reposedEachFrame;
+    }
+    engine::Time::deltaTime = 0.0f;
 }
 
 // A tone played by a real source, heard by the analyser: the mouth takes the
