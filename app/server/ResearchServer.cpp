@@ -176,7 +176,8 @@ bool ResearchServer::Start(const std::string& bindAddress, int wantedPort) {
     const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC |
                            MHD_USE_ERROR_LOG;
     daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, reinterpret_cast<MHD_AccessHandlerCallback>(&ResearchServer::Access), this,
+        flags, 0, reinterpret_cast<MHD_AcceptPolicyCallback>(&ResearchServer::Admit), this,
+        reinterpret_cast<MHD_AccessHandlerCallback>(&ResearchServer::Access), this,
         MHD_OPTION_LISTEN_SOCKET, listenSocket, MHD_OPTION_THREAD_POOL_SIZE, pollers, MHD_OPTION_CONNECTION_LIMIT,
         static_cast<unsigned>(std::max(1, limits.maxConnections)), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         static_cast<unsigned>(std::max(0, limits.maxConnectionsPerAddress)), MHD_OPTION_CONNECTION_TIMEOUT,
@@ -190,12 +191,17 @@ bool ResearchServer::Start(const std::string& bindAddress, int wantedPort) {
         return false;
     }
     port = bound;
+    refusing = false;
     workEnd = false;
     watchEnd = false;
     stopping = false;
     for (int i = 0; i < threads; ++i) workers.emplace_back([this] { RunWorkers(); });
     watch = std::thread([this] { RunWatch(); });
     return true;
+}
+
+int ResearchServer::Admit(void* self, const void*, unsigned) {
+    return static_cast<ResearchServer*>(self)->refusing ? MHD_NO : MHD_YES;
 }
 
 void ResearchServer::Notified(void* self, MHD_Connection* connection, void** socketContext, int what) {
@@ -458,7 +464,7 @@ void ResearchServer::Completed(void* self, MHD_Connection* connection, void** co
 
 void ResearchServer::Stop() {
     if (!daemon) return;
-    MHD_quiesce_daemon(daemon); // no new connections; the listening socket stays ours
+    refusing = true; // no new connections
     {
         std::unique_lock lock(requestsLock);
         requestsDone.wait_for(lock, limits.stopTimeout, [this] { return inFlight == 0; });
@@ -500,6 +506,5 @@ void ResearchServer::Stop() {
     workReady.notify_all();
     for (auto& t : workers) t.join();
     workers.clear();
-    if (listenSocket >= 0) close(listenSocket);
-    listenSocket = -1;
+    listenSocket = -1; // closed by the library's stop
 }

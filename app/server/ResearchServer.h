@@ -78,6 +78,7 @@ private:
                       const char* upload, std::size_t* uploadSize, void** context);
     static void Completed(void* self, MHD_Connection* connection, void** context, int why);
     static void Notified(void* self, MHD_Connection* connection, void** socketContext, int what);
+    static int Admit(void* self, const void* address, unsigned addressLength);
 
     int Begin(MHD_Connection* connection, const char* url, const char* method, Request& request);
     int Finish(MHD_Connection* connection, const std::shared_ptr<Request>& request);
@@ -93,6 +94,10 @@ private:
     std::vector<HttpRoute> routes;
     MHD_Daemon* daemon = nullptr;
     int listenSocket = -1;
+    // Set when a stop begins: new connections are closed as they are accepted.
+    // (The library's own quiesce races its polling threads when it has a pool
+    // of them, and aborts the process when it loses.)
+    std::atomic<bool> refusing{false};
 
     // Requests begun and not yet completed, and those suspended while their
     // answer is being made (store or worker).

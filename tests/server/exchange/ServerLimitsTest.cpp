@@ -335,6 +335,32 @@ TEST_F(ServerLimitsTest, StopAnswersTheRequestInProgressAndEndsIdleConnections) 
 
 namespace {
 
+// A stop must never race the server's polling threads (the library's own
+// quiesce did, and aborted the process now and then): many starts and stops,
+// each with clients connecting while it stops; a server started afterwards
+// serves as before.
+TEST_F(ServerLimitsTest, StopsCleanlyWhileClientsKeepConnecting) {
+    Start();
+    server->Stop();
+    for (int round = 0; round < 150; ++round) {
+        ResearchServer again(*protocol, 2);
+        again.SetLimits(limits);
+        ASSERT_TRUE(again.Start("127.0.0.1", 0)) << round;
+        std::atomic<bool> done = false;
+        std::thread knocking([&, port = again.Port()] {
+            while (!done) RawConnection c(port);
+        });
+        std::this_thread::sleep_for(1ms);
+        again.Stop();
+        done = true;
+        knocking.join();
+    }
+    server = std::make_unique<ResearchServer>(*protocol, 2);
+    server->SetLimits(limits);
+    ASSERT_TRUE(server->Start("127.0.0.1", 0));
+    EXPECT_EQ(StatusOf(Exchange("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")), 404);
+}
+
 TEST_F(ServerLimitsTest, NoMoreConnectionsThanTheCapAreServedAtOnce) {
     limits.maxConnections = 12;
     limits.idleTimeout = 30; // no slot frees itself during the test
