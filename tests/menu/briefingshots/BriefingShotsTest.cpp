@@ -19,6 +19,7 @@
 #include "engine/render/Texture.h"
 #include "toolbox/presentation/LocalizationManager.h"
 #include "toolbox/speech/TextToSpeech.h"
+#include "tests/support/ImageDifference.h"
 
 namespace fs = std::filesystem;
 using ostrane::toolbox::LocalizationManager;
@@ -87,18 +88,6 @@ struct Shots : ::testing::Test {
     std::shared_ptr<engine::Texture> Shot(const std::string& name) const {
         return engine::Texture::FromPng((dir / (name + ".png")).string());
     }
-    // Share of pixels that differ by more than a little in any channel.
-    static double Difference(const engine::Texture& a, const engine::Texture& b) {
-        if (a.width != b.width || a.height != b.height) return 1.0;
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < a.pixels.size(); i += 4)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) > 8) {
-                    ++differ;
-                    break;
-                }
-        return double(differ) / double(a.pixels.size() / 4);
-    }
     // Pixels of a region (fractions of the picture, top down) that pass a test.
     static int Count(const engine::Texture& t, float x0, float y0, float x1, float y1,
                      const std::function<bool(const glm::vec4&)>& pass) {
@@ -153,7 +142,7 @@ TEST_F(Shots, EachShotOfTheBriefingAtThreeShapesAndTheTurnScreenInPortrait) {
     // Every shot shows another picture.
     for (std::size_t i = 0; i < wide.size(); ++i)
         for (std::size_t j = i + 1; j < wide.size(); ++j)
-            EXPECT_GT(Difference(*Shot("16x9-" + wide[i]), *Shot("16x9-" + wide[j])), 0.2) << wide[i] << " " << wide[j];
+            EXPECT_GT(ImageDifference(*Shot("16x9-" + wide[i]), *Shot("16x9-" + wide[j])), 0.2) << wide[i] << " " << wide[j];
     // Portrait: the turn-your-device screen, its yellow bar across the top.
     const auto portrait = Shot("portrait");
     ASSERT_TRUE(portrait);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/render/Texture.h"
+#include "tests/support/ImageDifference.h"
 
 namespace fs = std::filesystem;
 
@@ -48,18 +49,6 @@ struct Shots : ::testing::Test {
     std::shared_ptr<engine::Texture> Shot(const std::string& name) const {
         return engine::Texture::FromPng((dir / (name + ".png")).string());
     }
-    // Share of pixels that differ by more than a little in any channel.
-    static double Difference(const engine::Texture& a, const engine::Texture& b) {
-        if (a.width != b.width || a.height != b.height) return 1.0;
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < a.pixels.size(); i += 4)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) > 8) {
-                    ++differ;
-                    break;
-                }
-        return double(differ) / double(a.pixels.size() / 4);
-    }
 };
 
 } // namespace
@@ -83,13 +72,13 @@ TEST_F(Shots, EachStateOfTheScriptedRunDiffersFromTheRunWithoutInput) {
         ASSERT_TRUE(Shot("played-" + s)) << s;
     }
     // The first state: the same picture, and a real one (the main panel drawn over the background).
-    EXPECT_LT(Difference(*Shot("still-main"), *Shot("played-main")), 0.001);
+    EXPECT_LT(ImageDifference(*Shot("still-main"), *Shot("played-main")), 0.001);
     EXPECT_EQ(Shot("still-main")->width, 600);
     // Without input nothing changes.
-    for (const auto& s : states) EXPECT_LT(Difference(*Shot("still-main"), *Shot("still-" + s)), 0.001) << s;
+    for (const auto& s : states) EXPECT_LT(ImageDifference(*Shot("still-main"), *Shot("still-" + s)), 0.001) << s;
     // Each state the script reaches looks different from the still run.
     for (std::size_t i = 1; i < states.size(); ++i)
-        EXPECT_GT(Difference(*Shot("still-" + states[i]), *Shot("played-" + states[i])), 0.05) << states[i];
+        EXPECT_GT(ImageDifference(*Shot("still-" + states[i]), *Shot("played-" + states[i])), 0.05) << states[i];
     // A panel lies where the frame's safe area begins: the top inset stays background.
     const auto main = Shot("played-main");
     const glm::vec4 top = main->GetPixel(300, 1000 - 20);   // rows bottom first: 20 px below the top edge
