@@ -2,6 +2,7 @@
 
 #include "app/server/testing/SqliteFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -561,9 +562,15 @@ TEST_P(ServerStore, AStalledStoreAnswers503ToItsWaitersAnd403AtOnce) {
     }
     EXPECT_EQ(post("after", killToken), 200);
     server.Stop();
+    // The stalled waiter's batch may still commit once the lock goes (a 503
+    // tells the client to send again; the digest keeps the retry single), and
+    // on PostgreSQL it can land after "after" from the other committer.
     const auto lines = Lines();
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "before");
-    EXPECT_EQ(lines.back(), "after");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "after"), 1);
+    EXPECT_LE(std::count(lines.begin(), lines.end(), "while stalled"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "intruder"), 0);
 }
 
 } // namespace
