@@ -6,11 +6,14 @@
 #include <stdexcept>
 
 Digest::Bytes Digest::Sha256(std::string_view text) {
+    // Fetched once: EVP_sha256() would look the algorithm up again, under
+    // the library's locks, on every call (several times per request).
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     Bytes out{};
     unsigned int size = 0;
-    // EVP_Digest fails only when OpenSSL itself is broken (no SHA-256): a
-    // server that cannot key its lines must not go on storing them.
-    if (EVP_Digest(text.data(), text.size(), out.data(), &size, EVP_sha256(), nullptr) != 1 || size != out.size())
+    // It fails only when OpenSSL itself is broken (no SHA-256): a server
+    // that cannot key its lines must not go on storing them.
+    if (!sha256 || EVP_Digest(text.data(), text.size(), out.data(), &size, sha256, nullptr) != 1 || size != out.size())
         throw std::runtime_error("SHA-256 unavailable");
     return out;
 }

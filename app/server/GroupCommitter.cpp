@@ -22,6 +22,7 @@ GroupCommitter::GroupCommitter(ResearchStore& store, Options options) : store(st
     if (this->options.committers < 1) this->options.committers = 1;
     if (this->options.maxBatch < 1) this->options.maxBatch = 1;
     for (int i = 0; i < this->options.committers; ++i) committers.emplace_back([this] { RunCommitter(); });
+    syncer = std::thread([this] { RunSyncer(); });
     watchdog = std::thread([this] { RunWatchdog(); });
 }
 
@@ -33,6 +34,12 @@ GroupCommitter::~GroupCommitter() {
     ready.notify_all();
     watchWake.notify_all();
     for (auto& t : committers) t.join();
+    {
+        std::lock_guard guard(lock);
+        committing = false;
+    }
+    syncWake.notify_all();
+    syncer.join();
     watchdog.join();
     for (auto& p : watched) p->Answer(Busy());
 }
@@ -62,7 +69,11 @@ void GroupCommitter::RunCommitter() {
         std::vector<PendingPtr> batch;
         {
             std::unique_lock guard(lock);
-            ready.wait(guard, [this] { return ending || !queue.empty(); });
+            // A batch committed while another waits for its sync would share
+            // that sync: the requests wait for one larger batch instead.
+            ready.wait(guard, [this] {
+                return ending || (!queue.empty() && committed.size() < static_cast<std::size_t>(options.committers));
+            });
             if (queue.empty()) return;
             while (!queue.empty() && batch.size() < options.maxBatch) {
                 PendingPtr p = std::move(queue.front());
@@ -75,10 +86,31 @@ void GroupCommitter::RunCommitter() {
         std::vector<Operation> operations;
         operations.reserve(batch.size());
         for (const auto& p : batch) operations.push_back(p->operation);
-        std::vector<Outcome> outcomes = store.ApplyBatch(operations);
+        std::vector<Outcome> outcomes = store.CommitBatch(operations);
         ++batches;
         outcomes.resize(batch.size()); // a short answer counts as failed
-        for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->Answer(outcomes[i]);
+        {
+            std::lock_guard guard(lock);
+            committed.push_back({std::move(batch), std::move(outcomes)});
+        }
+        syncWake.notify_one();
+    }
+}
+
+void GroupCommitter::RunSyncer() {
+    std::unique_lock guard(lock);
+    for (;;) {
+        syncWake.wait(guard, [this] { return !committed.empty() || !committing; });
+        if (committed.empty()) return;
+        std::vector<Committed> synced;
+        synced.swap(committed);
+        guard.unlock();
+        ready.notify_all();
+        // Every batch taken here was committed before this sync started.
+        const bool durable = store.SyncCommitted();
+        for (const auto& c : synced)
+            for (std::size_t i = 0; i < c.batch.size(); ++i) c.batch[i]->Answer(durable ? c.outcomes[i] : Outcome{});
+        guard.lock();
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // ---------------------------------------------------------------------------
 // GroupCommitter: a ResearchStore in front of another that batches the
-// operations of concurrent requests into one transaction with one sync
-// (ResearchStore::ApplyBatch of the store behind it). Each request gets its
-// outcome only after the sync that holds its record: never an
-// acknowledgement before durability.
+// operations of concurrent requests into one transaction
+// (ResearchStore::CommitBatch of the store behind it). A syncing thread
+// makes the committed batches durable (SyncCommitted), one sync for all the
+// batches committed while the last one ran, while the committers go on with
+// the next. Each request gets its outcome only after the sync that holds its
+// record: never an acknowledgement before durability.
 //
 // A request that is not answered within the deadline (a locked SQLite file,
 // a stalled PostgreSQL) gets a busy outcome (the server answers 503 and the
@@ -68,7 +70,13 @@ private:
 
     Outcome Wait(Operation operation);
     void RunCommitter();
+    void RunSyncer();
     void RunWatchdog();
+
+    struct Committed {
+        std::vector<PendingPtr> batch;
+        std::vector<Outcome> outcomes;
+    };
 
     ResearchStore& store;
     Options options;
@@ -77,8 +85,12 @@ private:
     std::condition_variable watchWake;
     std::deque<PendingPtr> queue;    // not yet in a batch
     std::deque<PendingPtr> watched;  // every unanswered one, oldest first
+    std::vector<Committed> committed; // waiting for their sync
+    std::condition_variable syncWake;
     bool ending = false;
+    bool committing = true;           // false once the committers have finished
     std::atomic<long> batches = 0;
     std::vector<std::thread> committers;
+    std::thread syncer;
     std::thread watchdog;
 };

@@ -57,6 +57,16 @@ public:
     // them one by one; a store that can do better overrides it.
     virtual std::vector<Outcome> ApplyBatch(const std::vector<Operation>& operations);
 
+    // ApplyBatch in two steps, for a caller that overlaps the sync of one
+    // batch with the work of the next: CommitBatch carries the batch out in
+    // one transaction whose outcomes may not be durable yet; they are once a
+    // later SyncCommitted returns true (false: none of the batches committed
+    // since the last good sync may be acknowledged). SyncCommitted may run on
+    // another thread while a CommitBatch is under way. The defaults suit a
+    // store whose commits are durable as they return.
+    virtual std::vector<Outcome> CommitBatch(const std::vector<Operation>& operations) { return ApplyBatch(operations); }
+    virtual bool SyncCommitted() { return true; }
+
     // Carries out one operation and calls done with its outcome exactly once:
     // here at once on the calling thread; a batching store (GroupCommitter)
     // calls it later from its own thread.

@@ -1,8 +1,13 @@
 #include "app/server/SqliteResearchStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "app/server/Digest.h"
@@ -41,12 +46,17 @@ const std::string upgradeFrom1 = std::string("CREATE TABLE research_lines_v2(") 
     "DROP TABLE research_lines;"
     "ALTER TABLE research_lines_v2 RENAME TO research_lines;";
 
-// Pages of WAL between two checkpoints. Each checkpoint writes every page
-// the WAL holds back into the file and syncs it, paid by the commit that
-// crosses the mark; stored lines dirty pages at random places of the index,
-// so a longer stretch writes many of them once for several commits. The
-// file is cut back to journalSizeLimit after each checkpoint.
-constexpr int checkpointPages = 8000;                       // 32 MB at 4 KB pages
+// Checkpoints: from checkpointPages of WAL on, the background connection
+// writes the pages the WAL holds back into the file and syncs it, again each
+// checkpointStep pages while the WAL grows (stored lines dirty pages at
+// random places of the index, so a longer stretch writes many of them once
+// for several commits). The WAL file starts over only once every page of it
+// is in the file, which steady commits never leave the background one a
+// moment to reach: at walBoundPages the committing connection finishes the
+// copy itself. The file is cut back to journalSizeLimit when it starts over.
+constexpr int checkpointPages = 4000;                       // 16 MB at 4 KB pages
+constexpr int checkpointStep = 2000;
+constexpr int walBoundPages = 16000;
 constexpr long long journalSizeLimit = 64LL * 1024 * 1024;
 
 sqlite3_int64 Now() {
@@ -81,12 +91,17 @@ struct StatementReset {
 SqliteResearchStore::~SqliteResearchStore() { Close(); }
 
 void SqliteResearchStore::Close() {
+    StopCheckpoints();
     sqlite3_finalize(insertLine);
     sqlite3_finalize(findVerify);
     sqlite3_finalize(upsertProfile);
     insertLine = findVerify = upsertProfile = nullptr;
     if (db) sqlite3_close(db);
     db = nullptr;
+    std::lock_guard guard(syncLock);
+    if (walFd >= 0) ::close(walFd);
+    walFd = -1;
+    walPath.clear();
 }
 
 void SqliteResearchStore::Fail(const char* what) {
@@ -170,7 +185,7 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
             const bool last = attempt == 19;
             failedCode = SQLITE_OK;
             if (!(last ? Exec("PRAGMA journal_mode=WAL") : Quiet("PRAGMA journal_mode=WAL")) ||
-                !Exec("PRAGMA synchronous=FULL"))
+                !Exec("PRAGMA synchronous=NORMAL"))
                 failedCode = sqlite3_errcode(db);
             else
                 set = SetUp(file, last);
@@ -183,10 +198,9 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50 + 25 * attempt));
         }
-        const std::string checkpoints = "PRAGMA wal_autocheckpoint=" + std::to_string(checkpointPages) +
-                                        "; PRAGMA journal_size_limit=" + std::to_string(journalSizeLimit);
+        const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(journalSizeLimit);
         if (!set) engine::Log::Error("research store: cannot set up " + file.string() + "; nothing in it was changed");
-        if (!set || !Exec(checkpoints.c_str())) {
+        if (!set || !Exec(limit.c_str())) {
             Close();
             return false;
         }
@@ -199,6 +213,18 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
             Close();
             return false;
         }
+        {
+            std::lock_guard guard(syncLock);
+            walPath = sqlite3_filename_wal(sqlite3_db_filename(db, "main"));
+        }
+        if (!SyncCommitted()) {
+            Close();
+            return false;
+        }
+        sqlite3_wal_hook(db, &SqliteResearchStore::Committed, this); // in place of SQLite's own checkpoints
+        checkpointEnd = false;
+        checkpointAsked = 0;
+        checkpointer = std::thread([this, name = std::string(sqlite3_db_filename(db, "main"))] { RunCheckpoints(name); });
     } else if (found == 0) {
         engine::Log::Error("research store: " + file.string() + " holds no research data");
         Close();
@@ -209,6 +235,62 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
         return false;
     }
     return true;
+}
+
+int SqliteResearchStore::Committed(void* self, sqlite3* db, const char*, int pages) {
+    auto& store = *static_cast<SqliteResearchStore*>(self);
+    if (pages >= walBoundPages) {
+        // Busy while the background one runs: the next commit tries again.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    if (pages < checkpointPages) return SQLITE_OK;
+    {
+        std::lock_guard guard(store.checkpointLock);
+        // A shorter WAL than at the last request: the file has started over.
+        if (pages >= store.checkpointAsked && pages < store.checkpointAsked + checkpointStep) return SQLITE_OK;
+        store.checkpointAsked = pages;
+        store.checkpointWanted = true;
+    }
+    store.checkpointWake.notify_one();
+    return SQLITE_OK;
+}
+
+void SqliteResearchStore::RunCheckpoints(std::string file) {
+    // Its own connection, so that copying pages back never holds up the
+    // commits (a checkpoint takes no write lock). NORMAL syncs the WAL
+    // before and the file after each copy.
+    sqlite3* own = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(own, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        engine::Log::Warning("research store: no background checkpoints (" + std::string(own ? sqlite3_errmsg(own) : "out of memory") +
+                             "); the commits make them");
+        sqlite3_close(own);
+        return;
+    }
+    std::unique_lock guard(checkpointLock);
+    for (;;) {
+        checkpointWake.wait(guard, [this] { return checkpointWanted || checkpointEnd; });
+        if (checkpointEnd) break;
+        checkpointWanted = false;
+        guard.unlock();
+        const int rc = sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            engine::Log::Warning(std::string("research store: checkpoint failed: ") + sqlite3_errmsg(own));
+        guard.lock();
+    }
+    guard.unlock();
+    sqlite3_close(own);
+}
+
+void SqliteResearchStore::StopCheckpoints() {
+    if (!checkpointer.joinable()) return;
+    {
+        std::lock_guard guard(checkpointLock);
+        checkpointEnd = true;
+    }
+    checkpointWake.notify_all();
+    checkpointer.join();
 }
 
 int SqliteResearchStore::Version() {
@@ -289,8 +371,13 @@ bool SqliteResearchStore::StepProfile(std::string_view user, std::string_view re
 }
 
 ResearchStore::Result SqliteResearchStore::StoreLine(std::string_view line) {
-    std::lock_guard lock(mutex);
-    return StepLine(line);
+    Result result;
+    {
+        std::lock_guard lock(mutex);
+        result = StepLine(line);
+    }
+    // A duplicate may be a commit of another thread that is not synced yet.
+    return result != Result::Failed && !SyncCommitted() ? Result::Failed : result;
 }
 
 std::optional<bool> SqliteResearchStore::HasLine(std::string_view verifyForm) {
@@ -299,15 +386,45 @@ std::optional<bool> SqliteResearchStore::HasLine(std::string_view verifyForm) {
 }
 
 bool SqliteResearchStore::StoreProfile(std::string_view user, std::string_view record) {
-    std::lock_guard lock(mutex);
-    return StepProfile(user, record);
+    bool stored;
+    {
+        std::lock_guard lock(mutex);
+        stored = StepProfile(user, record);
+    }
+    return stored && SyncCommitted();
 }
 
 std::vector<ResearchStore::Outcome> SqliteResearchStore::ApplyBatch(const std::vector<Operation>& operations) {
+    std::vector<Outcome> outcomes = CommitBatch(operations);
+    if (!SyncCommitted()) return std::vector<Outcome>(operations.size());
+    return outcomes;
+}
+
+bool SqliteResearchStore::SyncCommitted() {
+    std::lock_guard guard(syncLock);
+    if (walPath.empty()) return false; // closed, or opened to read
+    // The WAL file stays while a connection is open, but should it have been
+    // replaced, the one on disk is the one to sync.
+    struct stat onDisk {}, held {};
+    if (walFd >= 0 && (::stat(walPath.c_str(), &onDisk) != 0 || ::fstat(walFd, &held) != 0 ||
+                       onDisk.st_ino != held.st_ino || onDisk.st_dev != held.st_dev)) {
+        ::close(walFd);
+        walFd = -1;
+    }
+    if (walFd < 0) walFd = ::open(walPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = walFd >= 0 && ::fdatasync(walFd) == 0;
+    if (!synced && !syncFailed)
+        engine::Log::Error("research store: syncing " + walPath + " failed: " + std::strerror(errno) +
+                           "; the requests since the last sync are answered with an error");
+    syncFailed = !synced;
+    return synced;
+}
+
+std::vector<ResearchStore::Outcome> SqliteResearchStore::CommitBatch(const std::vector<Operation>& operations) {
     std::lock_guard lock(mutex);
     std::vector<Outcome> outcomes(operations.size());
     if (!db || !insertLine) return outcomes;
-    // One write transaction, one sync of the log at its commit. IMMEDIATE
+    // One write transaction; its sync is SyncCommitted's. IMMEDIATE
     // takes the write lock at once, so a busy file fails here, before any
     // work, rather than at the commit.
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
