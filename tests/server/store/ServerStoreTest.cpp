@@ -416,6 +416,9 @@ constexpr const char* killToken = "0123456789abcdef0123456789abcdef:89abcdef";
 
 TEST_P(ServerStore, AServerKilledDuringGroupCommitsKeepsEveryAcknowledgedLineOnce) {
     engine::Log::minimumLevel = engine::Log::Level::Warning;
+    // Forked below: no store of this process may be running threads then
+    // (one could hold a lock the child's store needs).
+    store.reset();
     std::set<std::string> acknowledged;
     std::set<std::string> sent;
     std::mutex lock;
