@@ -42,12 +42,14 @@ if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   prune build-asan
 fi
 
-# The main-thread dispatcher's tests again under ThreadSanitizer: its queue
-# is the one place where other threads meet the main thread.
+# Under ThreadSanitizer, the two places where threads meet: the main-thread
+# dispatcher's queue, and the research server's group commit (request
+# threads, the committer, the syncing thread and the store's checkpoints).
 if [ "${ALTUVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DALTUVO_TSAN=ON -DALTUVO_TESTS=ON -DALTUVO_BENCH=OFF
-  cmake --build build-tsan -j"$jobs" --target test_profile_dispatcher
+  cmake --build build-tsan -j"$jobs" --target test_profile_dispatcher test_server_store
   TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/profile/dispatcher/test_profile_dispatcher
+  (cd build-tsan/tests/server/store && TSAN_OPTIONS=halt_on_error=1 ./test_server_store --gtest_brief=1)
   prune build-tsan
 fi
 
