@@ -9,20 +9,12 @@
 #include <string>
 #include <tuple>
 
-#include "app/altuvo/CommandLine.h"
-#include "app/altuvo/Services.h"
-#include "engine/core/FrameService.h"
-#include "engine/core/Loop.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
-#include "engine/input/Input.h"
 #include "engine/platform/FullScreenRequest.h"
-#include "engine/platform/Platform.h"
 #include "game/BeltManager.h"
 #include "game/GameManager.h"
 #include "game/RagdollManager.h"
-#include "profile/ProfileManager.h"
 #include "tests/support/FullScreenControlCheck.h"
 
 namespace {
@@ -45,9 +37,6 @@ protected:
         engine::FullScreenRequest::Disarm();
         run.Close();
     }
-    static void RunUntil(double seconds) {
-        while (engine::Time::time < seconds) engine::Loop::Step(1.0f / 60.0f);
-    }
     std::string Where() const {
         const Case& c = GetParam();
         return std::string(c.scene) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
@@ -56,19 +45,8 @@ protected:
 
 TEST_P(GameFullScreenControl, ClearOfThePosingControlsAndHiddenFromTheCrashOn) {
     const Case& c = GetParam();
-    Services::RegisterComponents();
-    CommandLine opts;
-    opts.headless = true;
-    opts.width = c.width;
-    opts.height = c.height;
-    Services::InstallHeadless(opts);
-    engine::SceneManager::LoadScene("Start");
-    engine::Platform::isEditor = true;
-    engine::Loop::Step(0.0f);
-    ProfileManager::levelSolved = 0;
-    engine::SceneManager::LoadScene(c.scene);
-    engine::Loop::Step(0.0f);
-    RunUntil(3.0);
+    GameRun::StartHeadless(c.width, c.height, c.scene);
+    GameRun::RunUntil(3.0);
 
     // Every end of every handle's travel, one handle at a time.
     struct Pose {
@@ -91,7 +69,7 @@ TEST_P(GameFullScreenControl, ClearOfThePosingControlsAndHiddenFromTheCrashOn) {
         RagdollManager::feetAlpha = p.feet;
         BeltManager::alpha = p.belt;
         RagdollManager::handsAlpha = p.hands;
-        RunUntil(until += 1.5);
+        GameRun::RunUntil(until += 1.5);
         for (const char* handle : {"Hands", "Head", "Feet", "Belt", "CRASH"})
             ASSERT_TRUE(engine::GUI::FindNamedRect(handle).has_value()) << handle << " at " << Where();
         const auto problems = fullscreen_check::Problems();
@@ -100,26 +78,11 @@ TEST_P(GameFullScreenControl, ClearOfThePosingControlsAndHiddenFromTheCrashOn) {
 
     const auto crash = engine::GUI::FindNamedRect("CRASH");
     ASSERT_TRUE(crash.has_value());
-    struct Click : engine::FrameService {
-        glm::vec2 at;
-        int frame = 0;
-        void PollInput() override {
-            engine::Input::BeginFrame(engine::Time::frameCount);
-            engine::Input::MoveMouse(at);
-            if (frame == 0) engine::Input::SetMouseButton(0, true);
-            if (frame == 1) engine::Input::SetMouseButton(0, false);
-            ++frame;
-        }
-    } click;
-    click.at = {crash->x + crash->width * 0.5f, crash->y + crash->height * 0.5f};
-    engine::Loop::AddService(&click);
-    engine::Loop::Step(1.0f / 60.0f);
-    engine::Loop::Step(1.0f / 60.0f);
-    engine::Loop::RemoveService(&click);
+    GameRun::Click({crash->x + crash->width * 0.5f, crash->y + crash->height * 0.5f});
     ASSERT_TRUE(GameManager::inCrash) << Where();
     const double pressed = engine::Time::time;
     for (double at : {1.0, 8.0, 12.0, 19.5}) {   // the dive, the impact, the replay, the results
-        RunUntil(pressed + at);
+        GameRun::RunUntil(pressed + at);
         EXPECT_FALSE(engine::GUI::FindNamedRect("FullScreen").has_value()) << at << " s after CRASH at " << Where();
         EXPECT_FALSE(engine::FullScreenRequest::Armed().has_value()) << at << " s after CRASH at " << Where();
     }

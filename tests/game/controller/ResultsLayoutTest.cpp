@@ -6,26 +6,15 @@
 
 #include "tests/support/GameRun.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <tuple>
 
-#include "app/altuvo/CommandLine.h"
-#include "app/altuvo/Services.h"
-#include "engine/core/FrameService.h"
-#include "engine/core/Loop.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
-#include "engine/input/Input.h"
-#include "engine/platform/Platform.h"
-#include "engine/prefs/Prefs.h"
 #include "game/GameManager.h"
 #include "menu/LanguageManager.h"
-#include "profile/ProfileManager.h"
 #include "tests/support/LayoutCheck.h"
 
 namespace {
@@ -43,9 +32,6 @@ protected:
     GameRun run;
     void SetUp() override { run.Open("altuvo-overlay"); }
     void TearDown() override { run.Close(); }
-    static void RunUntil(double seconds) {
-        while (engine::Time::time < seconds) engine::Loop::Step(1.0f / 60.0f);
-    }
     std::string Where() const {
         const Case& c = GetParam();
         return std::string(c.scene) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
@@ -55,24 +41,12 @@ protected:
 
 TEST_P(OverlayLayout, HandlesAndInjuryCardsStayInsideTheScreenAndTheirCards) {
     const Case& c = GetParam();
-    Services::RegisterComponents();
-    CommandLine opts;
-    opts.headless = true;
-    opts.width = c.width;
-    opts.height = c.height;
-    Services::InstallHeadless(opts);
-    engine::SceneManager::LoadScene("Start");
-    engine::Platform::isEditor = true;
-    engine::Loop::Step(0.0f);
-    LanguageManager::gameLanguage = c.language;
-    ProfileManager::levelSolved = 0;
-    engine::SceneManager::LoadScene(c.scene);
-    engine::Loop::Step(0.0f);
+    GameRun::StartHeadless(c.width, c.height, c.scene, [&] { LanguageManager::gameLanguage = c.language; });
     engine::Node* n = engine::SceneManager::Active().FindAnywhere("GameManager");
     ASSERT_NE(n, nullptr);
     GameManager* gm = n->GetComponent<GameManager>();
 
-    RunUntil(3.0);
+    GameRun::RunUntil(3.0);
     for (const char* handle : {"Hands", "Head", "Feet", "Belt", "CRASH"})
         EXPECT_TRUE(engine::GUI::FindNamedRect(handle).has_value()) << handle << " at " << Where();
     auto problems = layout_check::Problems();
@@ -80,28 +54,12 @@ TEST_P(OverlayLayout, HandlesAndInjuryCardsStayInsideTheScreenAndTheirCards) {
 
     const auto crash = engine::GUI::FindNamedRect("CRASH");
     ASSERT_TRUE(crash.has_value());
-    RunUntil(4.0);
+    GameRun::RunUntil(4.0);
     // A click on CRASH as a player makes it: press and release on it.
-    const glm::vec2 at{crash->x + crash->width * 0.5f, crash->y + crash->height * 0.5f};
-    struct Click : engine::FrameService {
-        glm::vec2 at;
-        int frame = 0;
-        void PollInput() override {
-            engine::Input::BeginFrame(engine::Time::frameCount);
-            engine::Input::MoveMouse(at);
-            if (frame == 0) engine::Input::SetMouseButton(0, true);
-            if (frame == 1) engine::Input::SetMouseButton(0, false);
-            ++frame;
-        }
-    } click;
-    click.at = at;
-    engine::Loop::AddService(&click);
-    engine::Loop::Step(1.0f / 60.0f);
-    engine::Loop::Step(1.0f / 60.0f);
-    engine::Loop::RemoveService(&click);
+    GameRun::Click({crash->x + crash->width * 0.5f, crash->y + crash->height * 0.5f});
     ASSERT_TRUE(GameManager::inCrash) << Where();
 
-    RunUntil(4.0 + 19.5);   // the results have faded in
+    GameRun::RunUntil(4.0 + 19.5);   // the results have faded in
     ASSERT_TRUE(gm->isCrashed) << Where();
     ASSERT_GE(gm->damageNumber, 1.0f) << "the authored posture is not a brace position";
     // The broken aircraft icon ends its fall on the bottom edge, half
