@@ -33,19 +33,27 @@ using PgResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 // Every parameter is sent as binary bytea: bound, never spliced into SQL.
 template <std::size_t N>
-PgResult Run(PGconn* c, const char* sql, const std::array<std::string_view, N>& params) {
+struct BinaryParams {
     std::array<const char*, N> values{};
     std::array<int, N> lengths{};
     std::array<int, N> formats{};
     std::array<Oid, N> types{};
-    for (std::size_t i = 0; i < N; ++i) {
-        values[i] = params[i].data() ? params[i].data() : ""; // a null value would be SQL NULL
-        lengths[i] = static_cast<int>(params[i].size());
-        formats[i] = 1;
-        types[i] = byteaType;
+    explicit BinaryParams(const std::array<std::string_view, N>& params) {
+        for (std::size_t i = 0; i < N; ++i) {
+            values[i] = params[i].data() ? params[i].data() : ""; // a null value would be SQL NULL
+            lengths[i] = static_cast<int>(params[i].size());
+            formats[i] = 1;
+            types[i] = byteaType;
+        }
     }
-    return PgResult(PQexecParams(c, sql, static_cast<int>(N), types.data(), values.data(), lengths.data(), formats.data(), 1),
-                  &PQclear);
+    const Oid* Types() const { return N ? types.data() : nullptr; }
+};
+
+template <std::size_t N>
+PgResult Run(PGconn* c, const char* sql, const std::array<std::string_view, N>& params) {
+    const BinaryParams<N> p(params);
+    return PgResult(PQexecParams(c, sql, static_cast<int>(N), p.Types(), p.values.data(), p.lengths.data(), p.formats.data(), 1),
+                    &PQclear);
 }
 
 std::string_view View(const Digest::Bytes& d) { return {reinterpret_cast<const char*>(d.data()), d.size()}; }
@@ -213,19 +221,10 @@ constexpr const char* upsertProfileSql =
 
 template <std::size_t N>
 bool Send(PGconn* c, const char* sql, const std::array<std::string_view, N>& params) {
-    std::array<const char*, N> values{};
-    std::array<int, N> lengths{};
-    std::array<int, N> formats{};
-    std::array<Oid, N> types{};
-    for (std::size_t i = 0; i < N; ++i) {
-        values[i] = params[i].data() ? params[i].data() : "";
-        lengths[i] = static_cast<int>(params[i].size());
-        formats[i] = 1;
-        types[i] = byteaType;
-    }
+    const BinaryParams<N> p(params);
     // libpq copies the values into its output buffer here.
-    return PQsendQueryParams(c, sql, static_cast<int>(N), N ? types.data() : nullptr, values.data(), lengths.data(),
-                             formats.data(), 1) == 1;
+    return PQsendQueryParams(c, sql, static_cast<int>(N), p.Types(), p.values.data(), p.lengths.data(), p.formats.data(),
+                             1) == 1;
 }
 
 // The result of the next statement of the pipeline, and the end mark after it.

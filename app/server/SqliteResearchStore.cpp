@@ -247,7 +247,8 @@ int SqliteResearchStore::Committed(void* self, sqlite3* db, const char*, int pag
     if (pages < checkpointPages) return SQLITE_OK;
     {
         std::lock_guard guard(store.checkpointLock);
-        // A shorter WAL than at the last request: the file has started over.
+        // Once per checkpointStep pages of growth (a WAL shorter than at the
+        // last request has started over: a new stretch).
         if (pages >= store.checkpointAsked && pages < store.checkpointAsked + checkpointStep) return SQLITE_OK;
         store.checkpointAsked = pages;
         store.checkpointWanted = true;
