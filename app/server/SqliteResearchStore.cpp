@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -17,34 +18,53 @@ namespace {
 
 // Bumped when the tables change, so a later server can tell what it opens.
 // 1: `digest` unique on its own and a second index on `verify_digest`.
-// 2: one unique index on (verify_digest, digest): it refuses the same lines
-//    (the verify form follows from the line) and answers the verify lookups
-//    by its first column, at one index page per stored line instead of two.
-constexpr int schemaVersion = 2;
+// 2: one unique index on (verify_digest, digest).
+// 3: one index on `verify_key`, the first eight bytes of `verify_digest` as
+//    an integer: it finds the rows of a verify form (function 3) and the
+//    rows a new line could repeat (their `digest` decides), in index entries
+//    of about 15 bytes instead of 70. A stored line changes one index page
+//    at a random place; the smaller entries leave a fifth of the pages, and
+//    a commit writes every page it changed into the WAL.
+constexpr int schemaVersion = 3;
 
 const char* const linesTable =
     "  id INTEGER PRIMARY KEY,"
     "  digest BLOB NOT NULL,"             // SHA-256 of the line
     "  verify_digest BLOB NOT NULL,"      // SHA-256 of its verify form
     "  line TEXT NOT NULL,"
-    "  received INTEGER NOT NULL);";      // Unix seconds
+    "  received INTEGER NOT NULL,"        // Unix seconds
+    "  verify_key INTEGER NOT NULL);";    // verify_digest's first 8 bytes, big-endian, signed
 
 const std::string schema = std::string("CREATE TABLE IF NOT EXISTS research_lines(") + linesTable +
-    "CREATE UNIQUE INDEX IF NOT EXISTS research_lines_key ON research_lines(verify_digest, digest);"
+    "CREATE INDEX IF NOT EXISTS research_lines_verify_key ON research_lines(verify_key);"
     "CREATE TABLE IF NOT EXISTS research_profiles("
     "  user TEXT PRIMARY KEY,"
     "  record TEXT NOT NULL,"
     "  received INTEGER NOT NULL);";
 
-// Version 1 to 2 in place, inside the set-up transaction: every line is
-// copied with its id (so the arrival order stays), the old table and its two
-// indexes go, the new index is built once over the copy. A failure anywhere
-// rolls the whole step back and leaves the version-1 file as it was.
-const std::string upgradeFrom1 = std::string("CREATE TABLE research_lines_v2(") + linesTable +
-    "INSERT INTO research_lines_v2(id, digest, verify_digest, line, received)"
-    "  SELECT id, digest, verify_digest, line, received FROM research_lines ORDER BY id;"
+// Versions 1 and 2 to 3 in place, inside the set-up transaction: every line
+// is copied with its id (so the arrival order stays) and its key, the old
+// table and its indexes go, the new index is built once over the copy. A
+// failure anywhere rolls the whole step back and leaves the old file as it
+// was. research_verify_key() is this connection's own function (VerifyKey).
+const std::string upgradeToCurrent = std::string("CREATE TABLE research_lines_v3(") + linesTable +
+    "INSERT INTO research_lines_v3(id, digest, verify_digest, line, received, verify_key)"
+    "  SELECT id, digest, verify_digest, line, received, research_verify_key(verify_digest)"
+    "  FROM research_lines ORDER BY id;"
     "DROP TABLE research_lines;"
-    "ALTER TABLE research_lines_v2 RENAME TO research_lines;";
+    "ALTER TABLE research_lines_v3 RENAME TO research_lines;";
+
+sqlite3_int64 VerifyKey(const unsigned char* digest, std::size_t size) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8 && i < size; ++i) key = key << 8 | digest[i];
+    return static_cast<sqlite3_int64>(key);
+}
+
+void VerifyKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto* digest = static_cast<const unsigned char*>(sqlite3_value_blob(values[0]));
+    const int size = sqlite3_value_bytes(values[0]);
+    sqlite3_result_int64(context, digest ? VerifyKey(digest, static_cast<std::size_t>(size)) : 0);
+}
 
 // Checkpoints: from checkpointPages of WAL on, the background connection
 // writes the pages the WAL holds back into the file and syncs it, again each
@@ -93,9 +113,9 @@ SqliteResearchStore::~SqliteResearchStore() { Close(); }
 void SqliteResearchStore::Close() {
     StopCheckpoints();
     sqlite3_finalize(insertLine);
-    sqlite3_finalize(findVerify);
+    sqlite3_finalize(findKey);
     sqlite3_finalize(upsertProfile);
-    insertLine = findVerify = upsertProfile = nullptr;
+    insertLine = findKey = upsertProfile = nullptr;
     if (db) sqlite3_close(db);
     db = nullptr;
     std::lock_guard guard(syncLock);
@@ -144,6 +164,8 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_create_function_v2(db, "research_verify_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                               nullptr, &VerifyKeyFunction, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 5000);
 
     // Reading the version first makes a foreign file fail here, before
@@ -204,8 +226,8 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
             Close();
             return false;
         }
-        if (!Prepare("INSERT INTO research_lines(digest, verify_digest, line, received) VALUES(?1, ?2, ?3, ?4) "
-                     "ON CONFLICT(verify_digest, digest) DO NOTHING",
+        if (!Prepare("INSERT INTO research_lines(digest, verify_digest, line, received, verify_key) "
+                     "VALUES(?1, ?2, ?3, ?4, ?5)",
                      insertLine) ||
             !Prepare("INSERT INTO research_profiles(user, record, received) VALUES(?1, ?2, ?3) "
                      "ON CONFLICT(user) DO UPDATE SET record = excluded.record, received = excluded.received",
@@ -230,7 +252,9 @@ bool SqliteResearchStore::Open(const std::filesystem::path& file, bool readOnly)
         Close();
         return false;
     }
-    if (!Prepare("SELECT line FROM research_lines WHERE verify_digest = ?1", findVerify)) {
+    // A reader of an older file reads its lines as they are and answers no lookups.
+    if ((!readOnly || found == schemaVersion) &&
+        !Prepare("SELECT digest, line FROM research_lines WHERE verify_key = ?1", findKey)) {
         Close();
         return false;
     }
@@ -312,10 +336,10 @@ bool SqliteResearchStore::SetUp(const std::filesystem::path& file, bool report) 
     // (or upgraded it) since the first look.
     const int found = Version();
     bool ok = found >= 0 && found <= schemaVersion;
-    if (ok && found == 1) {
-        engine::Log::Info("research store: upgrading " + file.string() + " from schema 1 to " +
-                          std::to_string(schemaVersion));
-        ok = run(upgradeFrom1);
+    if (ok && found >= 1 && found < schemaVersion) {
+        engine::Log::Info("research store: upgrading " + file.string() + " from schema " + std::to_string(found) +
+                          " to " + std::to_string(schemaVersion));
+        ok = run(upgradeToCurrent);
     }
     ok = ok && run(schema) && run("PRAGMA user_version=" + std::to_string(schemaVersion)) && run("COMMIT");
     if (!ok) {
@@ -330,33 +354,53 @@ bool SqliteResearchStore::SetUp(const std::filesystem::path& file, bool report) 
 
 ResearchStore::Result SqliteResearchStore::StepLine(std::string_view line) {
     if (!insertLine) return Result::Failed;
+    const Digest::Bytes digest = Digest::Sha256(line);
+    const Digest::Bytes verifyDigest = Digest::Sha256(Digest::VerifyForm(line));
+    const sqlite3_int64 key = VerifyKey(verifyDigest.data(), verifyDigest.size());
+    {
+        // The key only narrows the search; the line's digest decides.
+        StatementReset reset{findKey};
+        if (sqlite3_bind_int64(findKey, 1, key) != SQLITE_OK) {
+            Fail("looking up a line");
+            return Result::Failed;
+        }
+        for (int rc; (rc = sqlite3_step(findKey)) != SQLITE_DONE;) {
+            if (rc != SQLITE_ROW) {
+                Fail("looking up a line");
+                return Result::Failed;
+            }
+            if (sqlite3_column_bytes(findKey, 0) == static_cast<int>(digest.size()) &&
+                std::memcmp(sqlite3_column_blob(findKey, 0), digest.data(), digest.size()) == 0)
+                return Result::Duplicate;
+        }
+    }
     StatementReset reset{insertLine};
-    if (BindDigest(insertLine, 1, Digest::Sha256(line)) != SQLITE_OK ||
-        BindDigest(insertLine, 2, Digest::Sha256(Digest::VerifyForm(line))) != SQLITE_OK ||
+    if (BindDigest(insertLine, 1, digest) != SQLITE_OK || BindDigest(insertLine, 2, verifyDigest) != SQLITE_OK ||
         BindText(insertLine, 3, line) != SQLITE_OK || sqlite3_bind_int64(insertLine, 4, Now()) != SQLITE_OK ||
-        sqlite3_step(insertLine) != SQLITE_DONE) {
+        sqlite3_bind_int64(insertLine, 5, key) != SQLITE_OK || sqlite3_step(insertLine) != SQLITE_DONE) {
         Fail("storing a line");
         return Result::Failed;
     }
-    return sqlite3_changes(db) > 0 ? Result::Stored : Result::Duplicate;
+    return Result::Stored;
 }
 
 std::optional<bool> SqliteResearchStore::StepVerify(std::string_view verifyForm) {
-    if (!findVerify) return std::nullopt;
-    StatementReset reset{findVerify};
-    if (BindDigest(findVerify, 1, Digest::Sha256(verifyForm)) != SQLITE_OK) {
+    if (!findKey) return std::nullopt;
+    StatementReset reset{findKey};
+    const Digest::Bytes verifyDigest = Digest::Sha256(verifyForm);
+    if (sqlite3_bind_int64(findKey, 1, VerifyKey(verifyDigest.data(), verifyDigest.size())) != SQLITE_OK) {
         Fail("looking up a line");
         return std::nullopt;
     }
-    // The digest only narrows the search; the text itself decides.
+    // The key only narrows the search; the text itself decides.
     for (;;) {
-        const int rc = sqlite3_step(findVerify);
+        const int rc = sqlite3_step(findKey);
         if (rc == SQLITE_DONE) return false;
         if (rc != SQLITE_ROW) {
             Fail("looking up a line");
             return std::nullopt;
         }
-        if (Digest::VerifyForm(Column(findVerify, 0)) == verifyForm) return true;
+        if (Digest::VerifyForm(Column(findKey, 1)) == verifyForm) return true;
     }
 }
 

@@ -85,6 +85,6 @@ private:
     int checkpointAsked = 0; // WAL pages when the last background checkpoint was asked for
     int failedCode = 0; // SQLite's code for the last failed SetUp
     sqlite3_stmt* insertLine = nullptr;
-    sqlite3_stmt* findVerify = nullptr;
+    sqlite3_stmt* findKey = nullptr; // the rows of one verify_key
     sqlite3_stmt* upsertProfile = nullptr;
 };

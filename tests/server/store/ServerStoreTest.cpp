@@ -233,17 +233,20 @@ std::string Hex(const Digest::Bytes& bytes) {
     return hex;
 }
 
-// A store as the first version of the server left it: `digest` unique on
-// its own, a second index on `verify_digest`, user_version 1.
-std::string Version1Store(const std::vector<std::pair<long, std::string>>& lines) {
+// A store as an earlier version of the server left it. Version 1: `digest`
+// unique on its own, a second index on `verify_digest`; version 2: one unique
+// index on (verify_digest, digest).
+std::string OldStore(int version, const std::vector<std::pair<long, std::string>>& lines) {
     std::string sql =
         "PRAGMA journal_mode=WAL;"
-        "CREATE TABLE research_lines(id INTEGER PRIMARY KEY, digest BLOB NOT NULL UNIQUE,"
-        "  verify_digest BLOB NOT NULL, line TEXT NOT NULL, received INTEGER NOT NULL);"
-        "CREATE INDEX research_lines_verify ON research_lines(verify_digest);"
+        "CREATE TABLE research_lines(id INTEGER PRIMARY KEY, digest BLOB NOT NULL" +
+        std::string(version == 1 ? " UNIQUE" : "") +
+        ",  verify_digest BLOB NOT NULL, line TEXT NOT NULL, received INTEGER NOT NULL);" +
+        (version == 1 ? "CREATE INDEX research_lines_verify ON research_lines(verify_digest);"
+                      : "CREATE UNIQUE INDEX research_lines_key ON research_lines(verify_digest, digest);") +
         "CREATE TABLE research_profiles(user TEXT PRIMARY KEY, record TEXT NOT NULL, received INTEGER NOT NULL);"
         "INSERT INTO research_profiles VALUES('u-1', 'u-1;age:30', 1700000000);"
-        "PRAGMA user_version=1; BEGIN;";
+        "PRAGMA user_version=" + std::to_string(version) + "; BEGIN;";
     for (const auto& [id, line] : lines) {
         std::string quoted;
         for (char c : line) quoted += c == '\'' ? std::string("''") : std::string(1, c);
@@ -253,7 +256,10 @@ std::string Version1Store(const std::vector<std::pair<long, std::string>>& lines
     return sql + "COMMIT;";
 }
 
-TEST(ServerSqliteStore, UpgradesAVersion1StoreInPlaceKeepingEveryLineOnce) {
+class OldSqliteStore : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Versions, OldSqliteStore, ::testing::Values(1, 2));
+
+TEST_P(OldSqliteStore, IsUpgradedInPlaceKeepingEveryLineOnce) {
     const auto dir = MakeTempDir();
     ASSERT_FALSE(dir.empty());
     const auto file = dir / SqliteResearchStore::fileName;
@@ -261,7 +267,7 @@ TEST(ServerSqliteStore, UpgradesAVersion1StoreInPlaceKeepingEveryLineOnce) {
     // differ only by ',' and ';' (one verify form, two lines), a quote.
     std::vector<std::pair<long, std::string>> old = {{1, "a,1"}, {2, "a;1"}, {5, "it's"}, {9, "b,2,3"}};
     for (long n = 0; n < 2000; ++n) old.emplace_back(10 + 2 * n, "u-7;[05/03/2026];type:CRASH,n:" + std::to_string(n));
-    ASSERT_TRUE(research_testing::MakeSqliteFile(file, Version1Store(old)));
+    ASSERT_TRUE(research_testing::MakeSqliteFile(file, OldStore(GetParam(), old)));
 
     std::vector<std::string> expected;
     for (const auto& entry : old) expected.push_back(entry.second);
@@ -285,12 +291,20 @@ TEST(ServerSqliteStore, UpgradesAVersion1StoreInPlaceKeepingEveryLineOnce) {
         EXPECT_EQ(profiles, (std::map<std::string, std::string>{{"u-1", "u-1;age:30"}}));
     }
     expected.push_back("b;2,3");
-    EXPECT_EQ(research_testing::QuerySqliteFile(file, "PRAGMA user_version"), "2");
+    EXPECT_EQ(research_testing::QuerySqliteFile(file, "PRAGMA user_version"), "3");
     EXPECT_EQ(research_testing::QuerySqliteFile(file, "SELECT min(id), max(id), count(*) FROM research_lines"),
               "1|4009|2005");
     EXPECT_EQ(research_testing::QuerySqliteFile(
                   file, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'research_lines'"),
-              "research_lines_key");
+              "research_lines_verify_key");
+    // The key of a copied line is the one a new line gets: the first eight
+    // bytes of its verify digest, big-endian.
+    EXPECT_EQ(research_testing::QuerySqliteFile(file, "SELECT count(*) FROM research_lines WHERE verify_key = "
+                                                      "(SELECT verify_key FROM research_lines WHERE line = 'b;2,3')"),
+              "2");
+    EXPECT_EQ(research_testing::QuerySqliteFile(file, "SELECT hex(substr(verify_digest, 1, 8)) = printf('%016X', "
+                                                      "verify_key) FROM research_lines WHERE id = 4009"),
+              "1");
     // Opening the upgraded store again changes nothing.
     SqliteResearchStore again;
     ASSERT_TRUE(again.Open(file));
@@ -301,20 +315,20 @@ TEST(ServerSqliteStore, UpgradesAVersion1StoreInPlaceKeepingEveryLineOnce) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(ServerSqliteStore, AnUpgradeThatFailsLeavesTheVersion1StoreAsItWas) {
+TEST_P(OldSqliteStore, AnUpgradeThatFailsLeavesItAsItWas) {
     const auto dir = MakeTempDir();
     ASSERT_FALSE(dir.empty());
     const auto file = dir / SqliteResearchStore::fileName;
     // A table in the way of the upgrade's copy: the step cannot finish.
     ASSERT_TRUE(research_testing::MakeSqliteFile(
-        file, Version1Store({{1, "a,1"}, {2, "b"}}) + "CREATE TABLE research_lines_v2(x);"));
+        file, OldStore(GetParam(), {{1, "a,1"}, {2, "b"}}) + "CREATE TABLE research_lines_v3(x);"));
     const std::string before = ReadAll(file);
     SqliteResearchStore store;
     EXPECT_FALSE(store.Open(file));
     EXPECT_EQ(store.StoreLine("c"), R::Failed);
     EXPECT_TRUE(ReadAll(file) == before) << "the file was changed";
-    EXPECT_EQ(research_testing::QuerySqliteFile(file, "PRAGMA user_version"), "1");
-    // The version-1 reader side still works on it.
+    EXPECT_EQ(research_testing::QuerySqliteFile(file, "PRAGMA user_version"), std::to_string(GetParam()));
+    // The readers still read it as it is.
     SqliteResearchStore reader;
     ASSERT_TRUE(reader.Open(file, true));
     std::vector<std::string> lines;
