@@ -256,6 +256,35 @@ std::string OldStore(int version, const std::vector<std::pair<long, std::string>
     return sql + "COMMIT;";
 }
 
+// Lines of different verify forms whose keys are equal (a key is eight bytes
+// of a digest, so this happens): the key only narrows, the digest decides.
+TEST(ServerSqliteStore, LinesSharingAKeyAreStillToldApart) {
+    const auto dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const auto file = dir / SqliteResearchStore::fileName;
+    {
+        SqliteResearchStore store;
+        ASSERT_TRUE(store.Open(file));
+        ASSERT_EQ(store.StoreLine("u-1;first"), R::Stored);
+    }
+    // Give the stored line the key "u-1;second" will get.
+    const Digest::Bytes second = Digest::Sha256("u-1;second");
+    unsigned long long bits = 0;
+    for (std::size_t i = 0; i < 8; ++i) bits = bits << 8 | second[i];
+    const std::string key = std::to_string(static_cast<long long>(bits));
+    ASSERT_TRUE(research_testing::MakeSqliteFile(
+        file, "UPDATE research_lines SET verify_key = " + key + " WHERE line = 'u-1;first';"));
+    SqliteResearchStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.HasLine("u-1;second"), std::optional<bool>(false)) << "the text decides a verify question";
+    EXPECT_EQ(store.StoreLine("u-1;second"), R::Stored) << "a line refused for another line's key is lost";
+    EXPECT_EQ(store.StoreLine("u-1;second"), R::Duplicate);
+    EXPECT_EQ(store.HasLine("u-1;second"), std::optional<bool>(true));
+    EXPECT_EQ(research_testing::QuerySqliteFile(file, "SELECT count(*) FROM research_lines WHERE verify_key = " + key),
+              "2");
+    std::filesystem::remove_all(dir);
+}
+
 class OldSqliteStore : public ::testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(Versions, OldSqliteStore, ::testing::Values(1, 2));
 
