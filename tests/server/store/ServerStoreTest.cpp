@@ -257,7 +257,7 @@ std::string OldStore(int version, const std::vector<std::pair<long, std::string>
 }
 
 // Lines of different verify forms whose keys are equal (a key is eight bytes
-// of a digest, so this happens): the key only narrows, the digest decides.
+// of a digest, so this can happen): the key only narrows, the digest decides.
 TEST(ServerSqliteStore, LinesSharingAKeyAreStillToldApart) {
     const auto dir = MakeTempDir();
     ASSERT_FALSE(dir.empty());
