@@ -357,23 +357,13 @@ ResearchStore::Result SqliteResearchStore::StepLine(std::string_view line) {
     const Digest::Bytes digest = Digest::Sha256(line);
     const Digest::Bytes verifyDigest = Digest::Sha256(Digest::VerifyForm(line));
     const sqlite3_int64 key = VerifyKey(verifyDigest.data(), verifyDigest.size());
-    {
-        // The key only narrows the search; the line's digest decides.
-        StatementReset reset{findKey};
-        if (sqlite3_bind_int64(findKey, 1, key) != SQLITE_OK) {
-            Fail("looking up a line");
-            return Result::Failed;
-        }
-        for (int rc; (rc = sqlite3_step(findKey)) != SQLITE_DONE;) {
-            if (rc != SQLITE_ROW) {
-                Fail("looking up a line");
-                return Result::Failed;
-            }
-            if (sqlite3_column_bytes(findKey, 0) == static_cast<int>(digest.size()) &&
-                std::memcmp(sqlite3_column_blob(findKey, 0), digest.data(), digest.size()) == 0)
-                return Result::Duplicate;
-        }
-    }
+    // The key only narrows the search; the line's digest decides.
+    const auto repeated = AnyRowOfKey(key, [&] {
+        return sqlite3_column_bytes(findKey, 0) == static_cast<int>(digest.size()) &&
+               std::memcmp(sqlite3_column_blob(findKey, 0), digest.data(), digest.size()) == 0;
+    });
+    if (!repeated) return Result::Failed;
+    if (*repeated) return Result::Duplicate;
     StatementReset reset{insertLine};
     if (BindDigest(insertLine, 1, digest) != SQLITE_OK || BindDigest(insertLine, 2, verifyDigest) != SQLITE_OK ||
         BindText(insertLine, 3, line) != SQLITE_OK || sqlite3_bind_int64(insertLine, 4, Now()) != SQLITE_OK ||
@@ -385,14 +375,19 @@ ResearchStore::Result SqliteResearchStore::StepLine(std::string_view line) {
 }
 
 std::optional<bool> SqliteResearchStore::StepVerify(std::string_view verifyForm) {
+    const Digest::Bytes verifyDigest = Digest::Sha256(verifyForm);
+    // The key only narrows the search; the text itself decides.
+    return AnyRowOfKey(VerifyKey(verifyDigest.data(), verifyDigest.size()),
+                       [&] { return Digest::VerifyForm(Column(findKey, 1)) == verifyForm; });
+}
+
+std::optional<bool> SqliteResearchStore::AnyRowOfKey(sqlite3_int64 key, const std::function<bool()>& matches) {
     if (!findKey) return std::nullopt;
     StatementReset reset{findKey};
-    const Digest::Bytes verifyDigest = Digest::Sha256(verifyForm);
-    if (sqlite3_bind_int64(findKey, 1, VerifyKey(verifyDigest.data(), verifyDigest.size())) != SQLITE_OK) {
+    if (sqlite3_bind_int64(findKey, 1, key) != SQLITE_OK) {
         Fail("looking up a line");
         return std::nullopt;
     }
-    // The key only narrows the search; the text itself decides.
     for (;;) {
         const int rc = sqlite3_step(findKey);
         if (rc == SQLITE_DONE) return false;
@@ -400,7 +395,7 @@ std::optional<bool> SqliteResearchStore::StepVerify(std::string_view verifyForm)
             Fail("looking up a line");
             return std::nullopt;
         }
-        if (Digest::VerifyForm(Column(findKey, 1)) == verifyForm) return true;
+        if (matches()) return true;
     }
 }
 

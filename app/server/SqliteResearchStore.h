@@ -51,6 +51,9 @@ public:
 private:
     Result StepLine(std::string_view line); // the Step functions expect the lock held
     std::optional<bool> StepVerify(std::string_view verifyForm);
+    // Whether a row of the verify key (findKey's current row) matches;
+    // nullopt when the lookup failed.
+    std::optional<bool> AnyRowOfKey(long long key, const std::function<bool()>& matches);
     bool StepProfile(std::string_view user, std::string_view record);
     int Version(); // PRAGMA user_version, -1 when it cannot be read
     // Creates the tables, or upgrades an older schema, in one locked
